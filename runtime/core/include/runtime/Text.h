@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+// A text of the program: one character per byte, held as the bytes themselves.
+// Copies and pieces share one immutable buffer, so a text costs its bytes once
+// however many texts refer to it.
+class Text
+{
+public:
+    Text() = default;
+    explicit Text(std::string bytes);
+    Text(std::shared_ptr<const std::string> buffer, std::size_t offset, std::size_t length);
+
+    std::string_view bytes() const noexcept { return m_bytes; }
+    std::size_t size() const noexcept { return m_bytes.size(); }
+    bool empty() const noexcept { return m_bytes.empty(); }
+
+    // The shared buffer this text lies in (null for a text that never held bytes)
+    // and where in it the text starts.
+    const std::shared_ptr<const std::string>& buffer() const noexcept { return m_buffer; }
+    std::size_t offset() const noexcept;
+
+    friend bool operator==(const Text& a, const Text& b) noexcept { return a.m_bytes == b.m_bytes; }
+
+private:
+    std::shared_ptr<const std::string> m_buffer;
+    std::string_view m_bytes;
+};
+
+} // namespace runtime

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "runtime/Text.h"
+#include "runtime/TextArray.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+// The first text followed by the second. Taking the first by value lets a caller
+// that grows one text (`t = append(std::move(t), more)`) reuse its storage, so
+// repeated appends stay linear in the final size.
+std::string append(std::string first, std::string_view second);
+
+// The pieces between non-overlapping occurrences of `separator`, found left to
+// right by exact byte comparison: k occurrences give k + 1 pieces, empty ones
+// included. An empty text gives an empty array; an empty separator cuts nothing.
+TextArray split(const Text& text, std::string_view separator);
+
+// The highest index of the array: its size minus one, -1 when it is empty.
+std::int32_t upperBound(const TextArray& array);
+
+// The decimal digits of `value`, with a leading hyphen-minus when negative.
+std::string decimalText(std::int32_t value);
+
+} // namespace runtime

@@ -1,0 +1,71 @@
+#include "runtime/TextRoutines.h"
+
+#include "runtime/Failure.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace runtime {
+
+namespace {
+
+// The first occurrence of `separator` (not empty) at or after `from`, or npos.
+std::size_t find(std::string_view bytes, std::string_view separator, std::size_t from)
+{
+    if (bytes.size() < separator.size())
+        return std::string_view::npos;
+    const std::size_t last = bytes.size() - separator.size();
+    while (from <= last) {
+        const void* hit = std::memchr(bytes.data() + from, separator.front(), last - from + 1);
+        if (hit == nullptr)
+            return std::string_view::npos;
+        const std::size_t at = static_cast<const char*>(hit) - bytes.data();
+        if (bytes.compare(at, separator.size(), separator) == 0)
+            return at;
+        from = at + 1;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::string append(std::string first, std::string_view second)
+{
+    first.append(second);
+    return first;
+}
+
+TextArray split(const Text& text, std::string_view separator)
+{
+    TextArray pieces;
+    if (text.empty())
+        return pieces;
+    pieces.m_source = text;
+    pieces.m_separatorLength = separator.size();
+    pieces.m_starts.push_back(0);
+    if (separator.empty())
+        return pieces;
+    const std::string_view bytes = text.bytes();
+    for (std::size_t at = find(bytes, separator, 0); at != std::string_view::npos;
+         at = find(bytes, separator, at + separator.size()))
+        pieces.m_starts.push_back(at + separator.size());
+    return pieces;
+}
+
+std::int32_t upperBound(const TextArray& array)
+{
+    if (array.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw Failure("The array has more elements than an upper bound can count: " +
+                      std::to_string(array.size()));
+    return static_cast<std::int32_t>(array.size()) - 1;
+}
+
+std::string decimalText(std::int32_t value)
+{
+    char digits[12];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+    return std::string(digits, result.ptr);
+}
+
+} // namespace runtime
