@@ -1,0 +1,27 @@
+#pragma once
+
+#include "runtime/FileChannels.h"
+
+#include <QString>
+
+#include <functional>
+#include <string_view>
+
+namespace app {
+
+// Tells the user that the window could not be loaded.
+using FailureReport = std::function<void(const QString& message)>;
+
+// A message box titled "Form1" holding `message`.
+void showFailureBox(const QString& message);
+
+// With the application already created: creates Form1, runs its Load on `path`,
+// shows the window and waits until it is closed. Returns the exit status: 0
+// once the window is closed; when the load fails, the window is never shown,
+// the failure goes to standard error and `report`, and the status is 1.
+int runForm1(runtime::FileChannels& files, std::string_view path, const FailureReport& report);
+
+// The whole program: the application, then runForm1 on the fixed input file.
+int runProgram(int& argc, char** argv);
+
+} // namespace app

@@ -1,0 +1,38 @@
+#include "app/Form1.h"
+
+#include "load/Form1Load.h"
+#include "ui_Form1.h"
+
+namespace app {
+
+namespace {
+
+Ui::Form1& setUp(std::unique_ptr<Ui::Form1>& ui, QWidget& window)
+{
+    ui->setupUi(&window);
+    // "Text box" and "List box" take the size of their text, whatever the font.
+    ui->Label2->adjustSize();
+    ui->Label3->adjustSize();
+    ui->Text1->setFocus();
+    return *ui;
+}
+
+} // namespace
+
+Form1::Form1(QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::Form1>())
+    , m_text1(*setUp(m_ui, *this).Text1)
+    , m_list1(*m_ui->List1)
+    , m_label1(*m_ui->Label1)
+{
+}
+
+Form1::~Form1() = default;
+
+void Form1::load(runtime::FileChannels& files, std::string_view path)
+{
+    load::loadForm1(files, path, {m_text1, m_list1, m_label1, m_lines});
+}
+
+} // namespace app

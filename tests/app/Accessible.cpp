@@ -1,0 +1,38 @@
+#include "Accessible.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+namespace accessible {
+
+QString name(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+QString text(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return {};
+    if (QAccessibleTextInterface* textFace = face->textInterface())
+        return textFace->text(0, textFace->characterCount());
+    return face->text(QAccessible::Name);
+}
+
+QStringList items(QWidget* list)
+{
+    QStringList names;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+    if (!face)
+        return names;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* child = face->child(i);
+        if (child && child->role() == QAccessible::ListItem)
+            names << child->text(QAccessible::Name);
+    }
+    return names;
+}
+
+} // namespace accessible

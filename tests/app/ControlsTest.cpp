@@ -1,0 +1,97 @@
+#include "Accessible.h"
+#include "runtime/qt/QtLabel.h"
+#include "runtime/qt/QtListBox.h"
+#include "runtime/qt/QtTextBox.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <string>
+
+using namespace std::string_literals;
+
+Q_DECLARE_METATYPE(std::string)
+
+class ControlsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textBoxShowsEveryByte_data()
+    {
+        QTest::addColumn<std::string>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << ""s << u""_qs;
+        QTest::newRow("Windows-1250 letters")
+            << "\x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\xD0\xF0\x9C"s << u"ŠšŽžČčĆćĐđś"_qs;
+        QTest::newRow("CR LF breaks the line") << "a\r\nb"s << u"a\nb"_qs;
+        QTest::newRow("trailing CR LF") << "a\r\n"s << u"a\n"_qs;
+        QTest::newRow("lone CR") << "a\rb"s << u"a\u240Db"_qs;
+        QTest::newRow("lone LF") << "a\nb"s << u"a\u240Ab"_qs;
+        QTest::newRow("NUL does not cut the text") << "a\0b"s << u"a\u2400b"_qs;
+        QTest::newRow("tab") << "a\tb"s << u"a\tb"_qs;
+        QTest::newRow("markup stays characters") << "<b>x</b>"s << u"<b>x</b>"_qs;
+    }
+
+    void textBoxShowsEveryByte()
+    {
+        QFETCH(std::string, bytes);
+        QFETCH(QString, shown);
+        QPlainTextEdit edit;
+        runtime::qt::QtTextBox textBox(edit);
+        textBox.setText(runtime::Text(bytes));
+        QCOMPARE(accessible::text(&edit), shown);
+    }
+
+    void textBoxReplacesTheWholeText()
+    {
+        QPlainTextEdit edit;
+        runtime::qt::QtTextBox textBox(edit);
+        textBox.setText(runtime::Text("first\r\nlines"s));
+        textBox.setText(runtime::Text("second"s));
+        QCOMPARE(accessible::text(&edit), u"second"_qs);
+    }
+
+    void listBoxAppendsItemsInOrder()
+    {
+        QListView view;
+        runtime::qt::QtListBox listBox(view);
+        const runtime::Text text("b\r\n\r\n\x8A\r\r\n<i>x</i>\r\na\0b"s);
+        for (const auto& [offset, length] :
+             {std::pair{0, 1}, {3, 0}, {5, 2}, {9, 8}, {19, 3}, {0, 1}})
+            listBox.addItem(runtime::Text(text.buffer(), offset, length));
+        listBox.addItem(runtime::Text("from another text"s));
+
+        QCOMPARE(accessible::items(&view),
+                 QStringList({u"b"_qs, u""_qs, u"Š\u240D"_qs, u"<i>x</i>"_qs, u"a\u2400b"_qs,
+                              u"b"_qs, u"from another text"_qs}));
+    }
+
+    void labelCaptionIsKeptAsBytes_data()
+    {
+        QTest::addColumn<std::string>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("count") << "Ukupno reci:-1"s << u"Ukupno reci:-1"_qs;
+        QTest::newRow("Windows-1250") << "Re\xE8i: \x8A"s << u"Reči: Š"_qs;
+        QTest::newRow("unassigned byte") << "\x81"s << u"\u0081"_qs;
+        QTest::newRow("markup") << "<b>1</b>"s << u"<b>1</b>"_qs;
+    }
+
+    void labelCaptionIsKeptAsBytes()
+    {
+        QFETCH(std::string, caption);
+        QFETCH(QString, shown);
+        QLabel widget(u"Reči:"_qs);
+        widget.setTextFormat(Qt::PlainText);
+        runtime::qt::QtLabel label(widget);
+        QCOMPARE(label.caption(), "Re\xE8i:"s);
+        label.setCaption(caption);
+        QCOMPARE(label.caption(), caption);
+        QCOMPARE(accessible::text(&widget), shown);
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "ControlsTest.moc"

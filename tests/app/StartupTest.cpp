@@ -1,0 +1,179 @@
+#include "Accessible.h"
+#include "app/Startup.h"
+#include "load/Form1Load.h"
+#include "runtime/NativeFileChannels.h"
+#include "testsupport/ScratchFolder.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+// What the window held when it was first shown.
+struct FirstSight
+{
+    QString text;
+    QStringList items;
+    QString count;
+};
+
+// Watches for Form1's first Show, notes what its controls hold at that moment
+// and closes the window again.
+class FirstShowWatcher final : public QObject
+{
+public:
+    FirstShowWatcher() { qApp->installEventFilter(this); }
+    ~FirstShowWatcher() override { qApp->removeEventFilter(this); }
+
+    std::optional<FirstSight> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && window && window->isWindow() &&
+            window->objectName() == u"Form1"_qs && !seen) {
+            seen = FirstSight{accessible::text(window->findChild<QWidget*>(u"Text1"_qs)),
+                              accessible::items(window->findChild<QWidget*>(u"List1"_qs)),
+                              accessible::text(window->findChild<QWidget*>(u"Label1"_qs))};
+            QTimer::singleShot(0, window, &QWidget::close);
+        }
+        return false;
+    }
+};
+
+// Standard error, caught into a file for as long as the object lives.
+class CapturedStandardError
+{
+public:
+    explicit CapturedStandardError(const fs::path& file)
+        : m_file(file)
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        std::FILE* sink = std::fopen(file.c_str(), "wb");
+        ::dup2(::fileno(sink), 2);
+        std::fclose(sink);
+    }
+    ~CapturedStandardError() { restore(); }
+
+    std::string text()
+    {
+        restore();
+        return testsupport::readWholeFile(m_file);
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    fs::path m_file;
+    int m_saved = -1;
+};
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<testsupport::ScratchFolder> m_home;
+    fs::path m_file;
+    QStringList m_reports;
+
+    int start()
+    {
+        runtime::NativeFileChannels files;
+        return app::runForm1(files, load::inputPath,
+                             [this](const QString& message) { m_reports << message; });
+    }
+
+private slots:
+    void init()
+    {
+        m_home.emplace();
+        m_file = m_home->path() / ".wine" / "drive_c" / "proba" / "ilustracije.txt";
+        m_reports.clear();
+        qputenv("HOME", QByteArray::fromStdString(m_home->path().string()));
+        qunsetenv("WINEPREFIX");
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void firstSightShowsTheWholeFile()
+    {
+        const std::string bytes =
+            "Ilustracije \x9Aume: \x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\xD0\xF0\r\n"
+            "<b>nije podebljano</b>\r\n"
+            "NUL\0 CR\r LF\n\r\n"s;
+        m_home->write(m_file.lexically_relative(m_home->path()), bytes);
+
+        FirstShowWatcher watcher;
+        QCOMPARE(start(), 0);
+
+        QVERIFY(watcher.seen);
+        QCOMPARE(watcher.seen->text, u"Ilustracije šume: ŠšŽžČčĆćĐđ\n<b>nije podebljano</b>\n"
+                                     u"NUL\u2400 CR\u240D LF\u240A\n"_qs);
+        QCOMPARE(watcher.seen->items,
+                 QStringList({u"Ilustracije šume: ŠšŽžČčĆćĐđ"_qs, u"<b>nije podebljano</b>"_qs,
+                              u"NUL\u2400 CR\u240D LF\u240A"_qs, u""_qs}));
+        QCOMPARE(watcher.seen->count, u"Ukupno reci:3"_qs);
+        QVERIFY(m_reports.isEmpty());
+        QCOMPARE(testsupport::readWholeFile(m_file), bytes);
+    }
+
+    void missingFileIsCreatedEmpty()
+    {
+        fs::create_directories(m_file.parent_path());
+
+        FirstShowWatcher watcher;
+        QCOMPARE(start(), 0);
+
+        QVERIFY(watcher.seen);
+        QCOMPARE(watcher.seen->text, QString());
+        QCOMPARE(watcher.seen->items, QStringList());
+        QCOMPARE(watcher.seen->count, u"Ukupno reci:-1"_qs);
+        QVERIFY(fs::is_regular_file(m_file));
+        QCOMPARE(fs::file_size(m_file), 0u);
+    }
+
+    void missingFolderIsReportedAndEndsTheProgram()
+    {
+        FirstShowWatcher watcher;
+        CapturedStandardError standardError(m_home->path() / "stderr.txt");
+        QCOMPARE(start(), 1);
+
+        const QString expected = u"Cannot open \"c:\\proba\\ilustracije.txt\" ("_qs +
+                                 QString::fromStdString(m_file.string()) +
+                                 u"): No such file or directory"_qs;
+        QCOMPARE(m_reports, QStringList{expected});
+        QCOMPARE(QString::fromStdString(standardError.text()), expected + u"\n"_qs);
+        QVERIFY(!watcher.seen);
+        QVERIFY(!fs::exists(m_home->path() / ".wine"));
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"
