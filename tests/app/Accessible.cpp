@@ -21,6 +21,17 @@ QString text(QWidget* widget)
     return face->text(QAccessible::Name);
 }
 
+QString lineAt(QWidget* widget, int offset)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleTextInterface* textFace = face ? face->textInterface() : nullptr;
+    if (!textFace)
+        return {};
+    int start = 0;
+    int end = 0;
+    return textFace->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+}
+
 QStringList items(QWidget* list)
 {
     QStringList names;

@@ -11,6 +11,8 @@ namespace accessible {
 QString name(QWidget* widget);
 // The whole text of a text control, or the text of a label.
 QString text(QWidget* widget);
+// The line as shown (after wrapping) that holds character `offset`.
+QString lineAt(QWidget* widget, int offset);
 // The names of a list's items, in order.
 QStringList items(QWidget* list);
 

@@ -54,6 +54,31 @@ private slots:
         QCOMPARE(accessible::text(&edit), u"second"_qs);
     }
 
+    void textBoxWrapsLongLinesAtItsWidth_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("words") << QString(u"rec "_qs).repeated(300);
+        QTest::newRow("one word longer than any line") << QString(5000, u'x');
+    }
+
+    void textBoxWrapsLongLinesAtItsWidth()
+    {
+        QFETCH(QString, line);
+        QPlainTextEdit edit;
+        edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit.resize(265, 529);
+        runtime::qt::QtTextBox textBox(edit);
+        textBox.setText(runtime::Text(line.toStdString()));
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+
+        const QString firstLine = accessible::lineAt(&edit, 0);
+        QVERIFY2(!firstLine.isEmpty() && firstLine.size() < 100,
+                 qPrintable(u"first shown line has %1 characters"_qs.arg(firstLine.size())));
+        QCOMPARE(accessible::text(&edit), line);
+    }
+
     void listBoxAppendsItemsInOrder()
     {
         QListView view;

@@ -1,5 +1,5 @@
-#include "Accessible.h"
 #include "app/Form1.h"
+#include "Accessible.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -75,8 +75,8 @@ bool waitForCloses(int inotify, int count, pid_t pid)
 TEST(SmokeTest, ProgramStartsShowsTheFileAndEndsOnSigterm)
 {
     testsupport::ScratchFolder home;
-    const fs::path fixture = home.write(".wine/drive_c/proba/ilustracije.txt",
-                                        "Prva re\xE8\r\nDruga \x9A\r\n");
+    const fs::path fixture =
+        home.write(".wine/drive_c/proba/ilustracije.txt", "Prva re\xE8\r\nDruga \x9A\r\n");
     const fs::path runtimeDir = home.path() / "run";
     fs::create_directory(runtimeDir);
     fs::permissions(runtimeDir, fs::perms::owner_all);

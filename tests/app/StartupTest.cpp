@@ -1,11 +1,12 @@
-#include "Accessible.h"
 #include "app/Startup.h"
+#include "Accessible.h"
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
 #include "testsupport/ScratchFolder.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -157,6 +158,23 @@ private slots:
         QCOMPARE(watcher.seen->count, u"Ukupno reci:-1"_qs);
         QVERIFY(fs::is_regular_file(m_file));
         QCOMPARE(fs::file_size(m_file), 0u);
+    }
+
+    void failureBoxIsTitledForm1AndHoldsTheMessage()
+    {
+        QString title;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        app::showFailureBox(u"Cannot open \"c:\\x\" (/x): No such file or directory"_qs);
+        QCOMPARE(title, u"Form1"_qs);
+        QCOMPARE(text, u"Cannot open \"c:\\x\" (/x): No such file or directory"_qs);
     }
 
     void missingFolderIsReportedAndEndsTheProgram()

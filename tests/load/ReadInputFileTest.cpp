@@ -62,20 +62,18 @@ TEST_P(ReadInputFileTest, ReadsWholeBlocksThenTheRemainder)
 // The last read of each row is the remainder pass.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ReadInputFileTest,
-    testing::Values(SizeCase{"Missing", std::nullopt, {"1 x 0"}},
-                    SizeCase{"Empty", 0, {"1 x 0"}},
-                    SizeCase{"OneByte", 1, {"1 x 1"}},
-                    SizeCase{"JustUnderABlock", 29999, {"1 x 29999"}},
-                    SizeCase{"OneBlock", 30000, {"1 x 30000", "30001 x 0"}},
-                    SizeCase{"OneBlockAndOneByte", 30001, {"1 x 30000", "30001 x 1"}},
-                    SizeCase{"TwoBlocks", 60000, {"1 x 30000", "30001 x 30000", "60001 x 0"}},
-                    SizeCase{"TwoBlocksAndOneByte", 60001,
-                             {"1 x 30000", "30001 x 30000", "60001 x 1"}},
-                    SizeCase{"ManyBlocks", 10 * 30000 + 12345,
-                             {"1 x 30000", "30001 x 30000", "60001 x 30000", "90001 x 30000",
-                              "120001 x 30000", "150001 x 30000", "180001 x 30000",
-                              "210001 x 30000", "240001 x 30000", "270001 x 30000",
-                              "300001 x 12345"}}),
+    testing::Values(
+        SizeCase{"Missing", std::nullopt, {"1 x 0"}}, SizeCase{"Empty", 0, {"1 x 0"}},
+        SizeCase{"OneByte", 1, {"1 x 1"}}, SizeCase{"JustUnderABlock", 29999, {"1 x 29999"}},
+        SizeCase{"OneBlock", 30000, {"1 x 30000", "30001 x 0"}},
+        SizeCase{"OneBlockAndOneByte", 30001, {"1 x 30000", "30001 x 1"}},
+        SizeCase{"TwoBlocks", 60000, {"1 x 30000", "30001 x 30000", "60001 x 0"}},
+        SizeCase{"TwoBlocksAndOneByte", 60001, {"1 x 30000", "30001 x 30000", "60001 x 1"}},
+        SizeCase{"ManyBlocks",
+                 10 * 30000 + 12345,
+                 {"1 x 30000", "30001 x 30000", "60001 x 30000", "90001 x 30000", "120001 x 30000",
+                  "150001 x 30000", "180001 x 30000", "210001 x 30000", "240001 x 30000",
+                  "270001 x 30000", "300001 x 12345"}}),
     [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 TEST(ReadInputFileTest, MissingFileIsLeftCreatedEmpty)

@@ -26,20 +26,19 @@ TEST_P(DisplayTextTest, ShowsEveryByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayTextTest,
-    testing::Values(
-        DisplayCase{"Empty", "", u""},
-        DisplayCase{"CrLfIsOneLineBreak", "a\r\nb", u"a\nb"},
-        DisplayCase{"TrailingCrLf", "a\r\n", u"a\n"},
-        DisplayCase{"LoneCrIsVisible", "a\rb", u"a\u240Db"},
-        DisplayCase{"LoneLfIsVisible", "a\nb", u"a\u240Ab"},
-        DisplayCase{"LfCrIsTwoSymbols", "\n\r", u"\u240A\u240D"},
-        DisplayCase{"CrBeforeCrLf", "a\r\r\nb", u"a\u240D\nb"},
-        DisplayCase{"CrAtTheEnd", "a\r", u"a\u240D"},
-        DisplayCase{"NulIsVisibleAndDoesNotCutTheText", "a\0b"s, u"a\u2400b"},
-        DisplayCase{"TabStaysATab", "a\tb", u"a\tb"},
-        DisplayCase{"Windows1250Letters", "\x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\xD0\xF0",
-                    u"ŠšŽžČčĆćĐđ"},
-        DisplayCase{"MarkupStaysCharacters", "<b>x</b>&amp;", u"<b>x</b>&amp;"}),
+    testing::Values(DisplayCase{"Empty", "", u""},
+                    DisplayCase{"CrLfIsOneLineBreak", "a\r\nb", u"a\nb"},
+                    DisplayCase{"TrailingCrLf", "a\r\n", u"a\n"},
+                    DisplayCase{"LoneCrIsVisible", "a\rb", u"a\u240Db"},
+                    DisplayCase{"LoneLfIsVisible", "a\nb", u"a\u240Ab"},
+                    DisplayCase{"LfCrIsTwoSymbols", "\n\r", u"\u240A\u240D"},
+                    DisplayCase{"CrBeforeCrLf", "a\r\r\nb", u"a\u240D\nb"},
+                    DisplayCase{"CrAtTheEnd", "a\r", u"a\u240D"},
+                    DisplayCase{"NulIsVisibleAndDoesNotCutTheText", "a\0b"s, u"a\u2400b"},
+                    DisplayCase{"TabStaysATab", "a\tb", u"a\tb"},
+                    DisplayCase{"Windows1250Letters", "\x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\xD0\xF0",
+                                u"ŠšŽžČčĆćĐđ"},
+                    DisplayCase{"MarkupStaysCharacters", "<b>x</b>&amp;", u"<b>x</b>&amp;"}),
     [](const testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "runtime/Failure.h"
 #include "runtime/NativeFileChannels.h"
+#include "runtime/Failure.h"
 #include "testsupport/ScratchFolder.h"
 
 #include <gmock/gmock.h>
@@ -30,8 +30,7 @@ protected:
     }
 
     // The failure's message, or "no failure".
-    template <typename Call>
-    static std::string failureOf(Call call)
+    template <typename Call> static std::string failureOf(Call call)
     {
         try {
             call();
@@ -61,11 +60,20 @@ TEST_F(NativeFileChannelsTest, ReadPastTheEndFailsInsteadOfShortening)
 {
     const std::string path = scratch.write("f.bin", "abc").string();
     files.openBinary(path, 1, 0);
-    EXPECT_THAT(failureOf([&] { std::string b(2, ' '); files.read(1, 3, b); }),
+    EXPECT_THAT(failureOf([&] {
+                    std::string b(2, ' ');
+                    files.read(1, 3, b);
+                }),
                 HasSubstr("changed while it was being read"));
-    EXPECT_THAT(failureOf([&] { std::string b; files.read(1, 5, b); }),
+    EXPECT_THAT(failureOf([&] {
+                    std::string b;
+                    files.read(1, 5, b);
+                }),
                 HasSubstr("changed while it was being read"));
-    EXPECT_THAT(failureOf([&] { std::string b(1, ' '); files.read(1, 0, b); }),
+    EXPECT_THAT(failureOf([&] {
+                    std::string b(1, ' ');
+                    files.read(1, 0, b);
+                }),
                 HasSubstr("positions start at 1"));
 }
 

@@ -1,5 +1,5 @@
-#include "runtime/Failure.h"
 #include "runtime/TextRoutines.h"
+#include "runtime/Failure.h"
 
 #include <gtest/gtest.h>
 

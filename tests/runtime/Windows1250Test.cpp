@@ -9,8 +9,8 @@ namespace {
 TEST(Windows1250Test, SerbianAndCentralEuropeanLetters)
 {
     const std::pair<unsigned char, char16_t> letters[] = {
-        {0x8A, u'Š'}, {0x9A, u'š'}, {0x8E, u'Ž'}, {0x9E, u'ž'}, {0xC8, u'Č'}, {0xE8, u'č'},
-        {0xC6, u'Ć'}, {0xE6, u'ć'}, {0xD0, u'Đ'}, {0xF0, u'đ'}, {0x9C, u'ś'}, {0x80, u'€'},
+        {0x8A, u'Š'}, {0x9A, u'š'},  {0x8E, u'Ž'},      {0x9E, u'ž'}, {0xC8, u'Č'}, {0xE8, u'č'},
+        {0xC6, u'Ć'}, {0xE6, u'ć'},  {0xD0, u'Đ'},      {0xF0, u'đ'}, {0x9C, u'ś'}, {0x80, u'€'},
         {0x41, u'A'}, {0x00, u'\0'}, {0xA0, u'\u00A0'}, {0xFF, u'˙'}};
     for (const auto& [byte, letter] : letters)
         EXPECT_EQ(runtime::windows1250ToUnicode(byte), letter) << "byte " << int(byte);

@@ -40,9 +40,9 @@ void NativeFileChannels::openBinary(std::string_view path, int channel, std::int
         throw refuse("the record length " + std::to_string(recordLength) + " is negative");
     try {
         NativeFile file = NativeFile::openOrCreate(native);
-        m_channels.emplace(channel, std::make_unique<Channel>(Channel{
-                                        std::string(path), std::move(native), recordLength,
-                                        std::move(file)}));
+        m_channels.emplace(channel,
+                           std::make_unique<Channel>(Channel{std::string(path), std::move(native),
+                                                             recordLength, std::move(file)}));
     } catch (const SystemFailure& failure) {
         throw refuse(failure.reason);
     }
@@ -68,9 +68,9 @@ std::int32_t NativeFileChannels::length(int channel)
     }
     constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
     if (size > largest)
-        throw open.failure("get the length of",
-                           "the file is too large: " + std::to_string(size) + " bytes, at most " +
-                               std::to_string(largest) + " can be read");
+        throw open.failure("get the length of", "the file is too large: " + std::to_string(size) +
+                                                    " bytes, at most " + std::to_string(largest) +
+                                                    " can be read");
     return static_cast<std::int32_t>(size);
 }
 
@@ -84,9 +84,8 @@ void NativeFileChannels::read(int channel, std::int64_t position, std::span<char
     try {
         const auto offset = static_cast<std::uint64_t>(position - 1);
         // A read of nothing still has to start within the file or right after its end.
-        const bool complete = into.empty()
-                                  ? offset <= static_cast<std::uint64_t>(open.file.size())
-                                  : open.file.readAt(offset, into) == into.size();
+        const bool complete = into.empty() ? offset <= static_cast<std::uint64_t>(open.file.size())
+                                           : open.file.readAt(offset, into) == into.size();
         if (!complete)
             throw open.failure("read", what + ": the file is shorter than that, so it changed "
                                               "while it was being read");

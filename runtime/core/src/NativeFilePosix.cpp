@@ -37,7 +37,7 @@ int openDescriptor(const std::string& path)
 NativeFile NativeFile::openOrCreate(const std::string& path)
 {
     NativeFile file(openDescriptor(path));
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(file.m_handle, &status) != 0)
         throw lastFailure();
     if (S_ISDIR(status.st_mode))
@@ -65,7 +65,7 @@ NativeFile::~NativeFile()
 
 std::int64_t NativeFile::size() const
 {
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(m_handle, &status) != 0)
         throw lastFailure();
     return status.st_size;

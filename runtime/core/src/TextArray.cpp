@@ -9,8 +9,8 @@ namespace runtime {
 std::size_t TextArray::endOf(std::size_t index) const
 {
     if (index >= m_starts.size())
-        throw Failure("Subscript out of range: index " + std::to_string(index) + " of an array of " +
-                      std::to_string(m_starts.size()));
+        throw Failure("Subscript out of range: index " + std::to_string(index) +
+                      " of an array of " + std::to_string(m_starts.size()));
     return index + 1 < m_starts.size() ? m_starts[index + 1] - m_separatorLength : m_source.size();
 }
 

@@ -19,7 +19,8 @@ public:
     const std::filesystem::path& path() const noexcept { return m_path; }
 
     // Writes `bytes` to `relative` inside the folder, creating folders on the way.
-    std::filesystem::path write(const std::filesystem::path& relative, std::string_view bytes) const;
+    std::filesystem::path write(const std::filesystem::path& relative,
+                                std::string_view bytes) const;
 
 private:
     std::filesystem::path m_path;
