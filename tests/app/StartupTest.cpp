@@ -145,6 +145,44 @@ private slots:
         QCOMPARE(testsupport::readWholeFile(m_file), bytes);
     }
 
+    void findsTheFileInTheWinePrefix_data()
+    {
+        QTest::addColumn<QString>("home"); // inside the scratch folder
+        QTest::addColumn<QByteArray>(
+            "prefix");                     // WINEPREFIX, inside the scratch folder; null: unset
+        QTest::addColumn<QString>("file"); // where the file is, inside the scratch folder
+        QTest::newRow("non-ASCII home") << u"Đorđe Šimić"_qs << QByteArray()
+                                        << u"Đorđe Šimić/.wine/drive_c/proba/ilustracije.txt"_qs;
+        QTest::newRow("non-ASCII WINEPREFIX") << u"home"_qs << QByteArray("prefiks čćž")
+                                              << u"prefiks čćž/drive_c/proba/ilustracije.txt"_qs;
+        QTest::newRow("empty WINEPREFIX")
+            << u"home"_qs << QByteArray("") << u"home/.wine/drive_c/proba/ilustracije.txt"_qs;
+    }
+
+    void findsTheFileInTheWinePrefix()
+    {
+        QFETCH(QString, home);
+        QFETCH(QByteArray, prefix);
+        QFETCH(QString, file);
+        const fs::path root = m_home->path();
+        m_home->write(fs::path(file.toStdU16String()), "na\xF0"
+                                                       "eno\r\n");
+        fs::create_directories(root / fs::path(home.toStdU16String()));
+        qputenv("HOME",
+                QByteArray::fromStdString((root / fs::path(home.toStdU16String())).string()));
+        if (prefix.isNull())
+            qunsetenv("WINEPREFIX");
+        else
+            qputenv("WINEPREFIX", prefix.isEmpty() ? prefix
+                                                   : QByteArray::fromStdString(
+                                                         (root / prefix.toStdString()).string()));
+
+        FirstShowWatcher watcher;
+        QCOMPARE(start(), 0);
+        QVERIFY(watcher.seen);
+        QCOMPARE(watcher.seen->items, QStringList({u"nađeno"_qs, u""_qs}));
+    }
+
     void missingFileIsCreatedEmpty()
     {
         fs::create_directories(m_file.parent_path());
