@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for the project, builds it, and then either starts
-# the viewer (`run`) or runs every test (`test`).
+# the viewer (`run`) or runs every test (`test`). CI also runs every test in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (`sanitize`) and
+# then fuzzes each fuzz target for a while in that build (`fuzz`).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
+sanitized="$root/build-sanitized"
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev)
+sanitizer_packages=(clang libclang-rt-14-dev)
+fuzz_seconds="${FUZZ_SECONDS:-60}"
 
 usage() {
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|sanitize|fuzz" >&2
     exit 2
 }
 
 install_missing_packages() {
     local missing=() package
-    for package in "${packages[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
@@ -30,6 +35,27 @@ install_missing_packages() {
 configure_and_build() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$build" --parallel
+}
+
+configure_and_build_sanitized() {
+    cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++ -DENABLE_SANITIZERS=ON -DENABLE_FUZZING=ON
+    cmake --build "$sanitized" --parallel
+}
+
+# Fuzzes each target, starting from its committed corpus. New inputs go to a
+# scratch folder; a crash leaves its input in build-sanitized/fuzz-findings/.
+fuzz_targets() {
+    local findings="$sanitized/fuzz-findings" target scratch
+    mkdir -p "$findings"
+    for target in split load; do
+        scratch="$(mktemp -d)"
+        echo "Fuzzing $target for $fuzz_seconds seconds"
+        "$sanitized/tests/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -max_len=70000 \
+            -timeout=20 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
+            "$scratch" "$root/tests/fuzz/corpus/$target"
+        rm -rf "$scratch"
+    done
 }
 
 # The program reads c:\proba\ilustracije.txt, which is proba/ilustracije.txt in
@@ -48,14 +74,24 @@ run_viewer() {
 [ $# -eq 1 ] || usage
 case "$1" in
 run)
-    install_missing_packages
+    install_missing_packages "${packages[@]}"
     configure_and_build
     run_viewer
     ;;
 test)
-    install_missing_packages
+    install_missing_packages "${packages[@]}"
     configure_and_build
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+    ;;
+sanitize)
+    install_missing_packages "${packages[@]}" "${sanitizer_packages[@]}"
+    configure_and_build_sanitized
+    ctest --test-dir "$sanitized" --output-on-failure --parallel "$(nproc)"
+    ;;
+fuzz)
+    install_missing_packages "${packages[@]}" "${sanitizer_packages[@]}"
+    configure_and_build_sanitized
+    fuzz_targets
     ;;
 *) usage ;;
 esac

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,6 +92,12 @@ struct HostileCase
     std::function<std::string(const fs::path& path)> place;
     const char* failure; // a part of the failure's message; null when it loads
 };
+
+// Names the case in test output, which would otherwise show its raw bytes.
+void PrintTo(const HostileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class HostileFileTest : public testing::TestWithParam<HostileCase>
 {

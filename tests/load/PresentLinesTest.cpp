@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,12 @@ struct LinesCase
     std::vector<std::string> items;
     std::string caption;
 };
+
+// Names the case in test output, which would otherwise show its raw bytes.
+void PrintTo(const LinesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PresentLinesTest : public testing::TestWithParam<LinesCase>
 {

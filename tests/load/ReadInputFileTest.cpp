@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +23,12 @@ struct SizeCase
     std::optional<std::size_t> size; // none: no file at the path
     std::vector<std::string> reads;  // "<position> x <length>", in order
 };
+
+// Names the case in test output, which would otherwise show its raw bytes.
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ReadInputFileTest : public testing::TestWithParam<SizeCase>
 {

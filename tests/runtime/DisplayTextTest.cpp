@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 using namespace std::string_literals;
@@ -14,6 +16,12 @@ struct DisplayCase
     std::string bytes;
     std::u16string shown;
 };
+
+// Names the case in test output, which would otherwise show its raw bytes.
+void PrintTo(const DisplayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DisplayTextTest : public testing::TestWithParam<DisplayCase>
 {

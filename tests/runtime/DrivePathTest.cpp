@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct DrivePathCase
@@ -11,6 +13,12 @@ struct DrivePathCase
     runtime::DriveFolders folders;
     const char* mapped;
 };
+
+// Names the case in test output, which would otherwise show its raw bytes.
+void PrintTo(const DrivePathCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DrivePathTest : public testing::TestWithParam<DrivePathCase>
 {

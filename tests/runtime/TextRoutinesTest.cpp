@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -18,6 +20,12 @@ struct SplitCase
     std::string separator;
     std::vector<std::string> pieces;
 };
+
+// Names the case in test output, which would otherwise show its raw bytes.
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SplitTest : public testing::TestWithParam<SplitCase>
 {
@@ -75,6 +83,12 @@ struct DecimalCase
     std::int32_t value;
     const char* text;
 };
+
+// Names the case in test output, which would otherwise show its raw bytes.
+void PrintTo(const DecimalCase& c, std::ostream* out)
+{
+    *out << c.value;
+}
 
 class DecimalTextTest : public testing::TestWithParam<DecimalCase>
 {
