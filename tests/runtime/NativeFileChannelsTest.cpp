@@ -9,6 +9,7 @@
 #include <string>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -139,6 +140,20 @@ TEST_F(NativeFileChannelsTest, ReadOnlyFileOpens)
     const fs::path path = scratch.write("ro.txt", "ro");
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(read(path.string(), 1, 2), "ro");
+}
+
+TEST_F(NativeFileChannelsTest, OpenFileIsNotPassedOnToOtherPrograms)
+{
+    const fs::path path = scratch.write("f.txt", "x");
+    files.openBinary(path.string(), 1, 0);
+    int flagsOfOurFile = -1;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path(), unreadable) == path)
+            flagsOfOurFile = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+    }
+    ASSERT_NE(flagsOfOurFile, -1) << "the open file was not found";
+    EXPECT_TRUE(flagsOfOurFile & FD_CLOEXEC);
 }
 
 TEST_F(NativeFileChannelsTest, FileOf2GiBOrMoreIsTooLarge)
