@@ -46,29 +46,22 @@ configure_and_build_sanitized() {
 # Fuzzes each target, starting from its committed corpus. New inputs go to a
 # scratch folder; a crash leaves its input in build-sanitized/fuzz-findings/.
 fuzz_targets() {
-    local findings="$sanitized/fuzz-findings" target scratch
+    local findings="$sanitized/fuzz-findings" target scratch log
     mkdir -p "$findings"
     for target in split load; do
         scratch="$(mktemp -d)"
-        echo "Fuzzing $target for $fuzz_seconds seconds"
-        "$sanitized/tests/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -max_len=70000 \
+        log="$findings/$target.log"
+        echo "Fuzzing $target for $fuzz_seconds seconds (log: $log)"
+        if ! "$sanitized/tests/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -max_len=70000 \
             -timeout=20 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
-            "$scratch" "$root/tests/fuzz/corpus/$target"
+            "$scratch" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1; then
+            cat "$log"
+            echo "fuzz_$target failed: the input is in $findings" >&2
+            return 1
+        fi
+        grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
         rm -rf "$scratch"
     done
-}
-
-# The program reads c:\proba\ilustracije.txt, which is proba/ilustracije.txt in
-# the Wine prefix's drive_c. Until that folder exists, show the bundled sample.
-run_viewer() {
-    local prefix="${WINEPREFIX:-}"
-    [ -n "$prefix" ] || prefix="$HOME/.wine"
-    if [ ! -d "$prefix/drive_c/proba" ]; then
-        echo "$prefix/drive_c/proba does not exist yet: showing the bundled sample instead."
-        echo "Create that folder and put ilustracije.txt in it to view your own file."
-        export WINEPREFIX="$root/sample/wine-prefix"
-    fi
-    exec "$build/app/ilustracije"
 }
 
 [ $# -eq 1 ] || usage
