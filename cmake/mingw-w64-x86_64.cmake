@@ -9,5 +9,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# One self-contained .exe per program, without the compiler's run-time DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Run what the build makes (test discovery, the tests) under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -2,7 +2,8 @@
 # Sets up a Debian machine for the project, builds it, and then either starts
 # the viewer (`run`) or runs every test (`test`). CI also runs every test in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (`sanitize`) and
-# then fuzzes each fuzz target for a while in that build (`fuzz`).
+# then fuzzes each fuzz target for a while in that build (`fuzz`), and runs the
+# tests of the parts without Qt in a Windows build under Wine (`windows`).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,10 +11,12 @@ build="$root/build"
 sanitized="$root/build-sanitized"
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev)
 sanitizer_packages=(clang libclang-rt-14-dev)
+windows="$root/build-windows"
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine wine64)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
 usage() {
-    echo "usage: $0 run|test|sanitize|fuzz" >&2
+    echo "usage: $0 run|test|sanitize|fuzz|windows" >&2
     exit 2
 }
 
@@ -41,6 +44,13 @@ configure_and_build_sanitized() {
     cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_COMPILER=clang++ -DENABLE_SANITIZERS=ON -DENABLE_FUZZING=ON
     cmake --build "$sanitized" --parallel
+}
+
+configure_and_build_windows() {
+    cmake -S "$root" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DILUSTRACIJE_WITH_QT=OFF -DILUSTRACIJE_GTEST_SOURCES=/usr/src/googletest
+    cmake --build "$windows" --parallel
 }
 
 # Fuzzes each target, starting from its committed corpus. New inputs go to a
@@ -85,6 +95,11 @@ fuzz)
     install_missing_packages "${packages[@]}" "${sanitizer_packages[@]}"
     configure_and_build_sanitized
     fuzz_targets
+    ;;
+windows)
+    install_missing_packages "${windows_packages[@]}"
+    configure_and_build_windows
+    ctest --test-dir "$windows" --output-on-failure --parallel "$(nproc)"
     ;;
 *) usage ;;
 esac

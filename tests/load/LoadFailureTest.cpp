@@ -4,6 +4,7 @@
 #include "testsupport/FakeControls.h"
 #include "testsupport/RecordingFileChannels.h"
 #include "testsupport/ScratchFolder.h"
+#include "testsupport/SystemReasons.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST_F(LoadFailureTest, MissingFolderNamesThePathAndTheReasonAndTouchesNothing)
 {
     const fs::path path = scratch.path() / "proba" / "ilustracije.txt";
     EXPECT_EQ(load(path), "Cannot open \"" + path.string() + "\" (" + path.string() +
-                              "): No such file or directory");
+                              "): " + testsupport::missingFolderReason());
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(fs::exists(path.parent_path()));
 }

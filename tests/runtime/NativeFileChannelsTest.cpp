@@ -1,6 +1,8 @@
 #include "runtime/NativeFileChannels.h"
+#include "runtime/DrivePath.h"
 #include "runtime/Failure.h"
 #include "testsupport/ScratchFolder.h"
+#include "testsupport/SystemReasons.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
@@ -105,7 +110,7 @@ TEST_F(NativeFileChannelsTest, MissingFolderFailsWithPathsAndReason)
 {
     const std::string path = (scratch.path() / "absent" / "x.txt").string();
     EXPECT_EQ(failureOf([&] { files.openBinary(path, 1, 0); }),
-              "Cannot open \"" + path + "\" (" + path + "): No such file or directory");
+              "Cannot open \"" + path + "\" (" + path + "): " + testsupport::missingFolderReason());
     EXPECT_FALSE(fs::exists(scratch.path() / "absent"));
     EXPECT_EQ(files.openChannelCount(), 0u);
 }
@@ -115,6 +120,13 @@ TEST_F(NativeFileChannelsTest, DirectoryFailsAtTheOpen)
     fs::create_directory(scratch.path() / "dir");
     EXPECT_THAT(failureOf([&] { files.openBinary((scratch.path() / "dir").string(), 1, 0); }),
                 HasSubstr("): Is a directory"));
+}
+
+TEST_F(NativeFileChannelsTest, ReadOnlyFileOpens)
+{
+    const fs::path path = scratch.write("ro.txt", "ro");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(read(path.string(), 1, 2), "ro");
 }
 
 #ifndef _WIN32
@@ -133,13 +145,6 @@ TEST_F(NativeFileChannelsTest, DanglingLinkFailsAndCreatesNothing)
     EXPECT_THAT(failureOf([&] { files.openBinary((scratch.path() / "link.txt").string(), 1, 0); }),
                 HasSubstr("No such file or directory"));
     EXPECT_FALSE(fs::exists(target));
-}
-
-TEST_F(NativeFileChannelsTest, ReadOnlyFileOpens)
-{
-    const fs::path path = scratch.write("ro.txt", "ro");
-    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(read(path.string(), 1, 2), "ro");
 }
 
 TEST_F(NativeFileChannelsTest, OpenFileIsNotPassedOnToOtherPrograms)
@@ -163,6 +168,53 @@ TEST_F(NativeFileChannelsTest, FileOf2GiBOrMoreIsTooLarge)
     files.openBinary(path.string(), 1, 30000);
     EXPECT_THAT(failureOf([&] { files.length(1); }),
                 HasSubstr("too large: 3221225472 bytes, at most 2147483647"));
+}
+#endif
+
+#ifdef _WIN32
+// Another program's handle on a file.
+class OtherHandle
+{
+public:
+    OtherHandle(const fs::path& path, DWORD access, DWORD sharing)
+        : m_handle(CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~OtherHandle()
+    {
+        if (valid())
+            CloseHandle(m_handle);
+    }
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+TEST_F(NativeFileChannelsTest, FileOpenForWritingElsewhereIsStillReadable)
+{
+    const fs::path path = scratch.write("busy.txt", "pi\xB9"
+                                                    "e");
+    const OtherHandle writer(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.valid());
+    EXPECT_EQ(read(path.string(), 1, 4), "pi\xB9"
+                                         "e");
+}
+
+TEST_F(NativeFileChannelsTest, FileHeldWithoutSharingFailsWithTheSystemsMessage)
+{
+    const fs::path path = scratch.write("held.txt", "x");
+    const OtherHandle holder(path, GENERIC_READ, 0);
+    ASSERT_TRUE(holder.valid());
+    EXPECT_EQ(failureOf([&] { files.openBinary(path.string(), 1, 0); }),
+              "Cannot open \"" + path.string() + "\" (" + path.string() +
+                  "): " + testsupport::sharingViolationReason());
+}
+
+TEST_F(NativeFileChannelsTest, DrivePathIsUsedAsItStands)
+{
+    EXPECT_EQ(runtime::nativePath("c:\\proba\\ilustracije.txt"), "c:\\proba\\ilustracije.txt");
 }
 #endif
 

@@ -73,8 +73,16 @@ NativeFile NativeFile::openOrCreate(const std::string& path)
         if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
             handle = openHandle(widePath, OPEN_EXISTING);
     }
-    if (handle == INVALID_HANDLE_VALUE)
-        throw lastFailure();
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Opening a folder as a file is refused as "Access is denied", which
+        // would send the user looking for a permission problem.
+        const DWORD attributes = GetFileAttributesW(widePath.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw SystemFailure{"Is a directory"};
+        throw failureFor(error);
+    }
     NativeFile file(handle);
     if (GetFileType(handle) != FILE_TYPE_DISK)
         throw SystemFailure{"not a regular file"};
