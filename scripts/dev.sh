@@ -3,7 +3,8 @@
 # the viewer (`run`) or runs every test (`test`). CI also runs every test in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (`sanitize`) and
 # then fuzzes each fuzz target for a while in that build (`fuzz`), and runs the
-# tests of the parts without Qt in a Windows build under Wine (`windows`).
+# tests of the parts without Qt in a Windows build under Wine (`windows`), and
+# builds the Debian package and tries it in a clean Debian 12 root (`package`).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,12 +12,12 @@ build="$root/build"
 sanitized="$root/build-sanitized"
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev)
 sanitizer_packages=(clang libclang-rt-14-dev)
-windows="$root/build-windows"
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine wine64)
+package_packages=(dpkg-dev desktop-file-utils appstream debootstrap)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
 usage() {
-    echo "usage: $0 run|test|sanitize|fuzz|windows" >&2
+    echo "usage: $0 run|test|sanitize|fuzz|windows|package" >&2
     exit 2
 }
 
@@ -35,22 +36,13 @@ install_missing_packages() {
         apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Configures and builds with one of CMakePresets.json's presets.
 configure_and_build() {
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build" --parallel
+    (cd "$root" && cmake --preset "$1" && cmake --build --preset "$1" --parallel)
 }
 
-configure_and_build_sanitized() {
-    cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++ -DENABLE_SANITIZERS=ON -DENABLE_FUZZING=ON
-    cmake --build "$sanitized" --parallel
-}
-
-configure_and_build_windows() {
-    cmake -S "$root" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DILUSTRACIJE_WITH_QT=OFF -DILUSTRACIJE_GTEST_SOURCES=/usr/src/googletest
-    cmake --build "$windows" --parallel
+run_tests() {
+    (cd "$root" && ctest --preset "$1" --parallel "$(nproc)")
 }
 
 # Fuzzes each target, starting from its committed corpus. New inputs go to a
@@ -78,28 +70,34 @@ fuzz_targets() {
 case "$1" in
 run)
     install_missing_packages "${packages[@]}"
-    configure_and_build
+    configure_and_build linux
     run_viewer
     ;;
 test)
     install_missing_packages "${packages[@]}"
-    configure_and_build
-    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+    configure_and_build linux
+    run_tests linux
     ;;
 sanitize)
     install_missing_packages "${packages[@]}" "${sanitizer_packages[@]}"
-    configure_and_build_sanitized
-    ctest --test-dir "$sanitized" --output-on-failure --parallel "$(nproc)"
+    configure_and_build linux-sanitized
+    run_tests linux-sanitized
     ;;
 fuzz)
     install_missing_packages "${packages[@]}" "${sanitizer_packages[@]}"
-    configure_and_build_sanitized
+    configure_and_build linux-sanitized
     fuzz_targets
+    ;;
+package)
+    install_missing_packages "${packages[@]}" "${package_packages[@]}"
+    configure_and_build linux
+    (cd "$build" && cpack -G DEB)
+    "$root/scripts/check-package.sh" "$build"
     ;;
 windows)
     install_missing_packages "${windows_packages[@]}"
-    configure_and_build_windows
-    ctest --test-dir "$windows" --output-on-failure --parallel "$(nproc)"
+    configure_and_build windows-cross
+    run_tests windows-cross
     ;;
 *) usage ;;
 esac

@@ -54,6 +54,7 @@ int runProgram(int& argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ilustracije"));
+    QApplication::setApplicationVersion(QStringLiteral(ILUSTRACIJE_VERSION));
     runtime::NativeFileChannels files;
     return runForm1(files, load::inputPath, showFailureBox);
 }

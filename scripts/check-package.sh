@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Validates the desktop entry and the AppStream metainfo, installs the Debian
+# package from BUILD (made there by `cpack -G DEB`) with apt into a clean
+# Debian 12 root, and starts the installed program there: it has to come up
+# on a fixture file and end on SIGTERM with nothing on standard error.
+# Needs root (debootstrap, chroot); uses sudo otherwise.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:?usage: $0 BUILD}"
+clean_root="$build/package-root"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+desktop-file-validate "$root/app/desktop/org.ilustracije.Viewer.desktop"
+appstreamcli validate --no-net "$build/app/org.ilustracije.Viewer.metainfo.xml"
+
+package="$(ls "$build"/ilustracije_*_*.deb)"
+echo "Package: $package"
+
+if [ ! -x "$clean_root/usr/bin/apt-get" ]; then
+    echo "Making a clean Debian 12 root in $clean_root"
+    "${sudo[@]}" debootstrap --variant=minbase bookworm "$clean_root" >"$build/debootstrap.log" ||
+        { tail -n 20 "$build/debootstrap.log"; exit 1; }
+fi
+
+# The root's /dev holds the device nodes debootstrap made; only /proc is mounted.
+unmount() {
+    if mountpoint -q "$clean_root/proc"; then "${sudo[@]}" umount "$clean_root/proc"; fi
+}
+trap unmount EXIT
+"${sudo[@]}" mount -t proc proc "$clean_root/proc"
+"${sudo[@]}" cp /etc/resolv.conf "$clean_root/etc/resolv.conf"
+
+"${sudo[@]}" cp "$package" "$clean_root/tmp/ilustracije.deb"
+"${sudo[@]}" chroot "$clean_root" apt-get update -q
+"${sudo[@]}" chroot "$clean_root" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends /tmp/ilustracije.deb
+
+home="$clean_root/tmp/home"
+"${sudo[@]}" rm -rf "$home" "$clean_root/tmp/run"
+"${sudo[@]}" mkdir -p "$home/.wine/drive_c/proba" "$clean_root/tmp/run"
+"${sudo[@]}" chmod 700 "$clean_root/tmp/run"
+"${sudo[@]}" cp "$root/sample/wine-prefix/drive_c/proba/ilustracije.txt" "$home/.wine/drive_c/proba/"
+fixture="$home/.wine/drive_c/proba/ilustracije.txt"
+errors="$build/installed-program.stderr"
+
+"${sudo[@]}" chroot "$clean_root" env -i HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/run \
+    QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin /usr/bin/ilustracije 2>"$errors" &
+program=$!
+
+# Up: the file has been read and closed, and the program waits in its event loop.
+waiting_for_events() {
+    local call
+    read -r call _ <"/proc/$program/syscall" 2>/dev/null || return 1
+    case "$call" in 7 | 232 | 271 | 281 | 441) ;; *) return 1 ;; esac
+    ! ls -l "/proc/$program/fd" 2>/dev/null | grep -q "$(basename "$fixture")"
+}
+up=no
+for _ in $(seq 600); do
+    if waiting_for_events; then
+        up=yes
+        break
+    fi
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+done
+
+kill -TERM "$program" 2>/dev/null || true
+status=0
+wait "$program" || status=$?
+
+failed=0
+[ "$up" = yes ] || { echo "The installed program did not come up"; failed=1; }
+[ "$status" -eq 143 ] || { echo "The installed program ended with status $status, not SIGTERM's"; failed=1; }
+if [ -s "$errors" ]; then
+    echo "The installed program wrote to standard error:"
+    cat "$errors"
+    failed=1
+fi
+[ "$failed" -eq 0 ] && echo "The installed program came up and ended on SIGTERM, silently."
+exit "$failed"
