@@ -7,22 +7,24 @@ namespace app {
 
 namespace {
 
-Ui::Form1& setUp(std::unique_ptr<Ui::Form1>& ui, QWidget& window)
+// The controls of Form1.ui, set up on `window`.
+std::unique_ptr<Ui::Form1> controlsOn(QWidget& window)
 {
+    auto ui = std::make_unique<Ui::Form1>();
     ui->setupUi(&window);
     // "Text box" and "List box" take the size of their text, whatever the font.
     ui->Label2->adjustSize();
     ui->Label3->adjustSize();
     ui->Text1->setFocus();
-    return *ui;
+    return ui;
 }
 
 } // namespace
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
-    , m_ui(std::make_unique<Ui::Form1>())
-    , m_text1(*setUp(m_ui, *this).Text1)
+    , m_ui(controlsOn(*this))
+    , m_text1(*m_ui->Text1)
     , m_list1(*m_ui->List1)
     , m_label1(*m_ui->Label1)
 {

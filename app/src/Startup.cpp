@@ -10,17 +10,19 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace app {
 
 namespace {
 
-// Loads the window; on failure, the message for the user, else empty.
-QString loadFailure(Form1& window, runtime::FileChannels& files, std::string_view path)
+// Loads the window; on failure, the message for the user.
+std::optional<QString> loadFailure(Form1& window, runtime::FileChannels& files,
+                                   std::string_view path)
 {
     try {
         window.load(files, path);
-        return {};
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
         return QStringLiteral("Cannot load \"%1\": not enough memory")
             .arg(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
@@ -39,11 +41,10 @@ void showFailureBox(const QString& message)
 int runForm1(runtime::FileChannels& files, std::string_view path, const FailureReport& report)
 {
     Form1 window;
-    const QString failure = loadFailure(window, files, path);
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
+    if (const std::optional<QString> failure = loadFailure(window, files, path)) {
+        std::fprintf(stderr, "%s\n", failure->toLocal8Bit().constData());
         std::fflush(stderr);
-        report(failure);
+        report(*failure);
         return 1;
     }
     window.show();

@@ -20,7 +20,12 @@ public:
     // (exclusively, so no link is followed to create a file elsewhere).
     static NativeFile openOrCreate(const std::string& path);
 
-    NativeFile(NativeFile&& other) noexcept;
+    NativeFile(NativeFile&& other) noexcept
+        : m_handle(other.m_handle)
+        , m_open(other.m_open)
+    {
+        other.m_open = false;
+    }
     NativeFile& operator=(NativeFile&&) = delete;
     ~NativeFile();
 

@@ -89,13 +89,6 @@ NativeFile NativeFile::openOrCreate(const std::string& path)
     return file;
 }
 
-NativeFile::NativeFile(NativeFile&& other) noexcept
-    : m_handle(other.m_handle)
-    , m_open(other.m_open)
-{
-    other.m_open = false;
-}
-
 NativeFile::~NativeFile()
 {
     if (m_open)
