@@ -15,7 +15,9 @@
 #include <optional>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -57,6 +59,42 @@ protected:
     }
 };
 
+#ifdef _WIN32
+int duplicate(int fd)
+{
+    return _dup(fd);
+}
+int redirect(int from, int to)
+{
+    return _dup2(from, to);
+}
+int closeDescriptor(int fd)
+{
+    return _close(fd);
+}
+int descriptorOf(std::FILE* file)
+{
+    return _fileno(file);
+}
+#else
+int duplicate(int fd)
+{
+    return ::dup(fd);
+}
+int redirect(int from, int to)
+{
+    return ::dup2(from, to);
+}
+int closeDescriptor(int fd)
+{
+    return ::close(fd);
+}
+int descriptorOf(std::FILE* file)
+{
+    return ::fileno(file);
+}
+#endif
+
 // Standard error, caught into a file for as long as the object lives.
 class CapturedStandardError
 {
@@ -65,9 +103,9 @@ public:
         : m_file(file)
     {
         std::fflush(stderr);
-        m_saved = ::dup(2);
-        std::FILE* sink = std::fopen(file.c_str(), "wb");
-        ::dup2(::fileno(sink), 2);
+        m_saved = duplicate(2);
+        std::FILE* sink = std::fopen(file.string().c_str(), "wb");
+        redirect(descriptorOf(sink), 2);
         std::fclose(sink);
     }
     ~CapturedStandardError() { restore(); }
@@ -84,8 +122,8 @@ private:
         if (m_saved < 0)
             return;
         std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
+        redirect(m_saved, 2);
+        closeDescriptor(m_saved);
         m_saved = -1;
     }
 

@@ -212,6 +212,13 @@ TEST_F(NativeFileChannelsTest, FileHeldWithoutSharingFailsWithTheSystemsMessage)
                   "): " + testsupport::sharingViolationReason());
 }
 
+TEST_F(NativeFileChannelsTest, DeviceNameIsRefused)
+{
+    EXPECT_THAT(failureOf([&] { files.openBinary("NUL", 1, 0); }),
+                HasSubstr("): not a regular file"));
+    EXPECT_EQ(files.openChannelCount(), 0u);
+}
+
 TEST_F(NativeFileChannelsTest, DrivePathIsUsedAsItStands)
 {
     EXPECT_EQ(runtime::nativePath("c:\\proba\\ilustracije.txt"), "c:\\proba\\ilustracije.txt");
