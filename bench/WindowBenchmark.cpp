@@ -1,0 +1,303 @@
+// Generates input files, starts the real window offscreen on each in a fresh
+// process, and prints the time from the program's start to the first paint of
+// the filled window, `wc -l` on the same file for scale, the peak memory, and
+// how long the window takes to answer a few things a user does.
+//
+//   window_benchmark [--scale F] [--keep DIR]
+//
+// --scale multiplies every file's size (1 gives the 100 MiB files).
+#include "app/Startup.h"
+#include "load/Form1Load.h"
+#include "runtime/NativeFileChannels.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t mebibyte = 1 << 20;
+
+struct InputFile
+{
+    std::string name;
+    std::size_t size;
+    // Fills the file: lines, one paragraph, one long word...
+    std::string (*make)(std::size_t size);
+};
+
+std::string crLfLines(std::size_t size)
+{
+    std::string bytes;
+    bytes.reserve(size + 64);
+    for (unsigned n = 0; bytes.size() < size; ++n)
+        bytes += "Ilustracija " + std::to_string(n) +
+                 ": \x9Aume i reke, \xE8itanka za tre\xE6i razred\r\n";
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string oneParagraph(std::size_t size)
+{
+    std::string bytes;
+    bytes.reserve(size + 16);
+    while (bytes.size() < size)
+        bytes += "re\xE8 ";
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string oneWord(std::size_t size)
+{
+    return std::string(size, 'x');
+}
+
+std::string longLines(std::size_t size)
+{
+    std::string line(std::max<std::size_t>(size / 4, 3) - 2, 'a');
+    for (std::size_t i = 0; i < line.size(); i += 9)
+        line[i] = ' ';
+    std::string bytes;
+    while (bytes.size() < size)
+        bytes += line + "\r\n";
+    bytes.resize(size);
+    return bytes;
+}
+
+// --- the child: one window on one file ------------------------------------
+
+// Milliseconds that `action` and the repaint it causes take.
+template <typename Action> double timed(QWidget* widget, Action action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    QCoreApplication::processEvents();
+    widget->repaint();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Notes the first paint of both views, then plays a user's part and closes the window.
+class Stopwatch final : public QObject
+{
+public:
+    explicit Stopwatch(Clock::time_point start)
+        : m_start(start)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    std::map<std::string, double> results;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_painted)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* view = widget ? widget->parentWidget() : nullptr;
+        if (!view || (view->objectName() != u"Text1"_qs && view->objectName() != u"List1"_qs))
+            return false;
+        m_seen.insert(view->objectName());
+        if (m_seen.size() == 2) {
+            m_painted = true;
+            // After this paint has been handled.
+            QTimer::singleShot(0, this,
+                               [this, window = view->window()] { afterFirstPaint(window); });
+        }
+        return false;
+    }
+
+private:
+    void afterFirstPaint(QWidget* window)
+    {
+        results["first_paint_ms"] =
+            std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
+        auto* text1 = window->findChild<QWidget*>(u"Text1"_qs);
+        auto* list1 = window->findChild<QWidget*>(u"List1"_qs);
+        const auto note = [this](const char* what, double ms) {
+            results[what] = std::max(results[what], ms);
+        };
+        note("text_end_ms",
+             timed(text1, [&] { QTest::keyClick(text1, Qt::Key_End, Qt::ControlModifier); }));
+        note("text_page_ms", timed(text1, [&] { QTest::keyClick(text1, Qt::Key_PageUp); }));
+        note("text_home_ms",
+             timed(text1, [&] { QTest::keyClick(text1, Qt::Key_Home, Qt::ControlModifier); }));
+        note("text_type_ms", timed(text1, [&] { QTest::keyClick(text1, Qt::Key_A); }));
+        note("list_end_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_End); }));
+        note("list_page_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_PageUp); }));
+        note("resize_ms", timed(window, [&] { window->resize(900, 800); }));
+        note("resize_ms", timed(window, [&] { window->resize(615, 601); }));
+        window->close();
+    }
+
+    Clock::time_point m_start;
+    std::set<QString> m_seen;
+    bool m_painted = false;
+};
+
+int runChild(int argc, char** argv)
+{
+    const Clock::time_point start = Clock::now();
+    QApplication application(argc, argv);
+    Stopwatch stopwatch(start);
+    runtime::NativeFileChannels files;
+    const int status = app::runForm1(files, load::inputPath, [](const QString& message) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    stopwatch.results["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    for (const auto& [name, value] : stopwatch.results)
+        std::printf("%s %.3f\n", name.c_str(), value);
+    return status;
+}
+
+// --- the parent ------------------------------------------------------------
+
+// Runs `argv` with `environment` and its output to `output`; the milliseconds it took.
+double run(std::vector<std::string> argv, std::vector<std::string> environment,
+           const fs::path& output)
+{
+    std::vector<char*> args;
+    for (std::string& arg : argv)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (std::string& entry : environment)
+        env.push_back(entry.data());
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
+        std::perror(args[0]);
+        std::exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed with status %d\n", args[0], status);
+        std::exit(1);
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::map<std::string, double> readResults(const fs::path& output)
+{
+    std::map<std::string, double> results;
+    std::ifstream in(output);
+    std::string name;
+    double value = 0;
+    while (in >> name >> value)
+        results[name] = value;
+    return results;
+}
+
+int runParent(const char* self, double scale, const fs::path& folder)
+{
+    const auto sized = [scale](double mebibytes) {
+        return static_cast<std::size_t>(mebibytes * scale * mebibyte);
+    };
+    const std::vector<InputFile> inputs = {
+        {"empty", 0, oneWord},
+        {"CR LF lines", sized(100), crLfLines},
+        {"one paragraph", sized(100), oneParagraph},
+        {"one word", sized(1), oneWord},
+        {"lines of MiB", sized(16), longLines},
+    };
+
+    std::printf("%-14s %9s %11s %11s %9s %7s %10s %7s %13s\n", "file", "MiB", "paint ms",
+                "- empty ms", "wc -l ms", "ratio", "extra MiB", "x file", "slowest ms");
+    double emptyPaint = 0;
+    double emptyRss = 0;
+    for (const InputFile& input : inputs) {
+        const fs::path home = folder / input.name;
+        const fs::path file = home / ".wine/drive_c/proba/ilustracije.txt";
+        fs::create_directories(file.parent_path());
+        if (!fs::exists(file) || fs::file_size(file) != input.size) {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            const std::string bytes = input.make(input.size);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        const fs::path output = folder / "child-output.txt";
+        fs::create_directories(folder / "run");
+        fs::permissions(folder / "run", fs::perms::owner_all);
+        run({"wc", "-l", file.string()}, {"PATH=/usr/bin:/bin"}, output); // warms the cache
+        const double wc = run({"wc", "-l", file.string()}, {"PATH=/usr/bin:/bin"}, output);
+        run({self, "--child"},
+            {"HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin",
+             "XDG_RUNTIME_DIR=" + (folder / "run").string()},
+            output);
+        const auto results = readResults(output);
+        const double paint = results.at("first_paint_ms");
+        const double rss = results.at("peak_rss_mib");
+        if (input.size == 0) {
+            emptyPaint = paint;
+            emptyRss = rss;
+        }
+        double slowest = 0;
+        for (const auto& [name, value] : results)
+            if (name != "first_paint_ms" && name != "peak_rss_mib")
+                slowest = std::max(slowest, value);
+        const double mib = static_cast<double>(input.size) / mebibyte;
+        std::printf("%-14s %9.1f %11.0f %11.0f %9.1f %7.1f %10.1f %7.2f %13.1f\n",
+                    input.name.c_str(), mib, paint, paint - emptyPaint, wc,
+                    (paint - emptyPaint) / wc, rss - emptyRss,
+                    mib > 0 ? (rss - emptyRss) / mib : 0.0, slowest);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--child")
+        return runChild(argc, argv);
+    double scale = 1.0;
+    fs::path folder;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--scale")
+            scale = std::stod(argv[i + 1]);
+        else if (option == "--keep")
+            folder = argv[i + 1];
+    }
+    const bool temporary = folder.empty();
+    if (temporary)
+        folder = fs::temp_directory_path() / ("window-benchmark-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const int status = runParent(argv[0], scale, fs::absolute(folder));
+    if (temporary)
+        fs::remove_all(folder);
+    return status;
+}
