@@ -34,6 +34,8 @@ Form1::~Form1() = default;
 
 void Form1::load(runtime::FileChannels& files, std::string_view path)
 {
+    // The window is not shown yet: its list hears of the items once, at the end.
+    const auto itemsShownAtTheEnd = m_list1.batch();
     load::loadForm1(files, path, {m_text1, m_list1, m_label1, m_lines});
 }
 

@@ -3,9 +3,12 @@
 #include "runtime/qt/QtListBox.h"
 #include "runtime/qt/QtTextBox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <string>
@@ -92,6 +95,42 @@ private slots:
         QCOMPARE(accessible::items(&view),
                  QStringList({u"b"_qs, u""_qs, u"Š\u240D"_qs, u"<i>x</i>"_qs, u"a\u2400b"_qs,
                               u"b"_qs, u"from another text"_qs}));
+    }
+
+    void listBoxShortensLongItemsButCopiesThemWhole()
+    {
+        QListView view;
+        runtime::qt::QtListBox listBox(view);
+        const std::string item = std::string(100000, 'x') + "\x9A";
+        listBox.addItem(runtime::Text(item));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const QString shown = accessible::items(&view).value(0);
+        QCOMPARE(shown, QString(4000, u'x') + u'…');
+        const QModelIndex first = view.model()->index(0, 0);
+        QCOMPARE(first.data(Qt::ToolTipRole).toString(), QString(1000, u'x') + u'…');
+
+        view.setCurrentIndex(first);
+        QTest::keySequence(&view, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString(100000, u'x') + u'š');
+    }
+
+    void listBoxInABatchShowsItsItemsAtTheEndAllAtOnce()
+    {
+        QListView view;
+        runtime::qt::QtListBox listBox(view);
+        QSignalSpy inserted(view.model(), &QAbstractItemModel::rowsInserted);
+        {
+            const auto batch = listBox.batch();
+            for (const char* item : {"prvi", "drugi", "tre\xE6i"})
+                listBox.addItem(runtime::Text(std::string(item)));
+            QCOMPARE(accessible::items(&view), QStringList());
+        }
+        QCOMPARE(accessible::items(&view), QStringList({u"prvi"_qs, u"drugi"_qs, u"treći"_qs}));
+        QCOMPARE(inserted.count(), 1);
+        listBox.addItem(runtime::Text(std::string("posle")));
+        QCOMPARE(accessible::items(&view).size(), 4);
     }
 
     void labelCaptionIsKeptAsBytes_data()

@@ -15,13 +15,33 @@ TextListModel::TextListModel(QObject* parent)
 
 void TextListModel::append(const runtime::Text& item)
 {
-    const auto row = static_cast<int>(m_rows.size());
     if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw runtime::Failure("A list box holds at most 2147483647 items");
-    beginInsertRows(QModelIndex(), row, row);
     if (m_buffers.empty() || m_buffers.back().bytes != item.buffer())
         m_buffers.push_back(Buffer{m_rows.size(), item.buffer()});
     m_rows.push_back(Row{item.offset(), item.size()});
+    if (m_batches == 0)
+        announcePendingRows();
+}
+
+void TextListModel::beginBatch()
+{
+    ++m_batches;
+}
+
+void TextListModel::endBatch()
+{
+    if (m_batches > 0 && --m_batches == 0)
+        announcePendingRows();
+}
+
+void TextListModel::announcePendingRows()
+{
+    if (m_announced == m_rows.size())
+        return;
+    beginInsertRows(QModelIndex(), static_cast<int>(m_announced),
+                    static_cast<int>(m_rows.size()) - 1);
+    m_announced = m_rows.size();
     endInsertRows();
 }
 
@@ -42,18 +62,35 @@ runtime::Text TextListModel::item(int row) const
     return runtime::Text(buffer.bytes, found.offset, found.length);
 }
 
+QString TextListModel::shown(int row, qsizetype limit) const
+{
+    const std::string_view bytes = item(row).bytes();
+    // A byte is a character (but for a CR LF pair), so cutting the bytes cuts
+    // the characters, before anything is decoded.
+    if (bytes.size() <= static_cast<std::size_t>(limit))
+        return displayString(bytes);
+    return displayString(bytes.substr(0, static_cast<std::size_t>(limit))) + u'…';
+}
+
+QString TextListModel::wholeItem(int row) const
+{
+    return displayString(item(row).bytes());
+}
+
 int TextListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_announced);
 }
 
 QVariant TextListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    if (role != Qt::DisplayRole)
-        return {};
-    return displayString(item(index.row()).bytes());
+    if (role == Qt::DisplayRole)
+        return shown(index.row(), shownCharacters);
+    if (role == Qt::ToolTipRole)
+        return shown(index.row(), toolTipCharacters);
+    return {};
 }
 
 } // namespace runtime::qt

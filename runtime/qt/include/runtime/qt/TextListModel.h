@@ -12,16 +12,28 @@ namespace runtime::qt {
 
 // The items of a list box. A row is kept as where its bytes lie in a shared
 // buffer, so items cut from one text cost a few words each; it is decoded only
-// when a view asks for it.
+// when a view asks for it, and only as much of it as a view can show.
 class TextListModel final : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
+    // Views get at most this many characters of a row, tool tips fewer; the
+    // rest is cut off with "…". A 257-pixel column shows far less, and a view
+    // lays out all the text it is given, however long.
+    static constexpr qsizetype shownCharacters = 4000;
+    static constexpr qsizetype toolTipCharacters = 1000;
+
     explicit TextListModel(QObject* parent = nullptr);
 
     void append(const runtime::Text& item);
     runtime::Text item(int row) const;
+    QString wholeItem(int row) const;
+
+    // Between these, appended rows are stored but views hear of them only at
+    // the end, all at once: one notice instead of one per row.
+    void beginBatch();
+    void endBatch();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -40,9 +52,13 @@ private:
     };
 
     const Buffer& bufferOf(std::size_t row) const;
+    QString shown(int row, qsizetype limit) const;
+    void announcePendingRows();
 
     std::vector<Row> m_rows;
     std::vector<Buffer> m_buffers;
+    std::size_t m_announced = 0; // rows that views know of
+    int m_batches = 0;
 };
 
 } // namespace runtime::qt
