@@ -1,4 +1,5 @@
 #include "Accessible.h"
+#include "runtime/Windows1250.h"
 #include "runtime/qt/QtLabel.h"
 #include "runtime/qt/QtListBox.h"
 #include "runtime/qt/QtTextBox.h"
@@ -60,25 +61,31 @@ private slots:
     void textBoxWrapsLongLinesAtItsWidth_data()
     {
         QTest::addColumn<QString>("line");
-        QTest::newRow("words") << QString(u"rec "_qs).repeated(300);
-        QTest::newRow("one word longer than any line") << QString(5000, u'x');
+        QTest::addColumn<bool>("atSpaces");
+        QTest::newRow("words") << QString(u"reč "_qs).repeated(300) << true;
+        QTest::newRow("one word longer than any line") << QString(5000, u'x') << false;
     }
 
     void textBoxWrapsLongLinesAtItsWidth()
     {
         QFETCH(QString, line);
+        QFETCH(bool, atSpaces);
         QPlainTextEdit edit;
         edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
         edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit.resize(265, 529);
         runtime::qt::QtTextBox textBox(edit);
-        textBox.setText(runtime::Text(line.toStdString()));
+        textBox.setText(runtime::Text(runtime::unicodeToWindows1250(line.toStdU16String())));
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
 
         const QString firstLine = accessible::lineAt(&edit, 0);
         QVERIFY2(!firstLine.isEmpty() && firstLine.size() < 100,
                  qPrintable(u"first shown line has %1 characters"_qs.arg(firstLine.size())));
+        // The line ends at a space, whether or not the space is counted in it.
+        if (atSpaces)
+            QVERIFY2(firstLine.endsWith(u' ') || line.at(firstLine.size()) == u' ',
+                     qPrintable(firstLine));
         QCOMPARE(accessible::text(&edit), line);
     }
 

@@ -16,14 +16,21 @@ namespace {
 // quadratic in the word's length. Words up to this long wrap that way.
 constexpr std::size_t longestWordWrappedAtBoundaries = 2000;
 
+// The longest run of characters without a space, a tab or a line break (CR
+// LF; a lone CR or LF is shown as a symbol, which does not break a line).
 std::size_t longestWord(std::string_view bytes)
 {
     std::size_t longest = 0;
     std::size_t current = 0;
-    for (const char byte : bytes) {
-        const bool breaks = byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
-        current = breaks ? 0 : current + 1;
-        longest = std::max(longest, current);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char byte = bytes[i];
+        const bool lineBreak = byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+        if (byte == ' ' || byte == '\t' || lineBreak) {
+            current = 0;
+            i += lineBreak ? 1 : 0;
+        } else {
+            longest = std::max(longest, ++current);
+        }
     }
     return longest;
 }
