@@ -1,7 +1,9 @@
 // Generates input files, starts the real window offscreen on each in a fresh
 // process, and prints the time from the program's start to the first paint of
 // the filled window, `wc -l` on the same file for scale, the peak memory, and
-// how long the window takes to answer a few things a user does.
+// how long the window takes to answer a few things a user does: going to the
+// end, paging, selecting and typing in the text box, going to the end, paging
+// and selecting in the list, and resizing the window.
 //
 //   window_benchmark [--scale F] [--keep DIR]
 //
@@ -146,7 +148,13 @@ private:
         note("text_home_ms",
              timed(text1, [&] { QTest::keyClick(text1, Qt::Key_Home, Qt::ControlModifier); }));
         note("text_type_ms", timed(text1, [&] { QTest::keyClick(text1, Qt::Key_A); }));
+        note("text_select_ms", timed(text1, [&] {
+                 QTest::keyClick(text1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+             }));
+        note("text_select_ms",
+             timed(text1, [&] { QTest::keyClick(text1, Qt::Key_A, Qt::ControlModifier); }));
         note("list_end_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_End); }));
+        note("list_select_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_Down); }));
         note("list_page_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_PageUp); }));
         note("resize_ms", timed(window, [&] { window->resize(900, 800); }));
         note("resize_ms", timed(window, [&] { window->resize(615, 601); }));
