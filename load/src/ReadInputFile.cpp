@@ -62,7 +62,7 @@ runtime::Text readInputFile(runtime::FileChannels& files, std::string_view path,
     tailText = runtime::append(std::move(tailText), remainder);
     files.closeAll();
 
-    const runtime::Text fullText(runtime::append(std::move(mainText), tailText));
+    runtime::Text fullText(runtime::append(std::move(mainText), tailText));
     text1.setText(fullText);
     return fullText;
 }
