@@ -182,21 +182,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 nullptr},
                     HostileCase{"MegabytesOfNul",
                                 [](const fs::path& p) {
-                                    const std::string bytes(3 << 20, '\0');
+                                    std::string bytes(3 << 20, '\0');
                                     std::ofstream(p, std::ios::binary) << bytes;
                                     return bytes;
                                 },
                                 nullptr},
                     HostileCase{"EveryByteValue",
                                 [](const fs::path& p) {
-                                    const std::string bytes = everyByteValue();
+                                    std::string bytes = everyByteValue();
                                     std::ofstream(p, std::ios::binary) << bytes;
                                     return bytes;
                                 },
                                 nullptr},
                     HostileCase{"LinesOfMegabytes",
                                 [](const fs::path& p) {
-                                    const std::string bytes = std::string(5 << 20, 'a') + "\r\n" +
+                                    std::string bytes = std::string(5 << 20, 'a') + "\r\n" +
                                                               std::string(3 << 20, ' ') + "\r\n";
                                     std::ofstream(p, std::ios::binary) << bytes;
                                     return bytes;

@@ -40,7 +40,7 @@ protected:
     // Makes the call named `call` fail, as a failing disk would.
     static testsupport::RecordingFileChannels::Hook failOn(std::string call)
     {
-        return [call](const std::string& made) {
+        return [call = std::move(call)](const std::string& made) {
             if (made == call)
                 throw runtime::Failure("Cannot read: Input/output error");
         };

@@ -2,7 +2,7 @@
 
 namespace testsupport {
 
-void RecordingFileChannels::record(std::string call)
+void RecordingFileChannels::record(const std::string& call)
 {
     calls.push_back(call);
     if (m_beforeCall)

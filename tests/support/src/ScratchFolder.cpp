@@ -35,7 +35,7 @@ ScratchFolder::~ScratchFolder()
 std::filesystem::path ScratchFolder::write(const std::filesystem::path& relative,
                                            std::string_view bytes) const
 {
-    const auto target = m_path / relative;
+    auto target = m_path / relative;
     std::filesystem::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -31,7 +31,7 @@ public:
     std::vector<std::string> calls;
 
 private:
-    void record(std::string call);
+    void record(const std::string& call);
 
     runtime::FileChannels& m_inner;
     Hook m_beforeCall;
