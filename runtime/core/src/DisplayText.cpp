@@ -4,31 +4,37 @@
 
 namespace runtime {
 
-std::u16string displayText(std::string_view bytes)
+std::size_t writeDisplayText(std::string_view bytes, char16_t* shown) noexcept
 {
-    std::u16string shown;
-    shown.reserve(bytes.size());
+    char16_t* next = shown;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         switch (byte) {
         case '\0':
-            shown += visibleNul;
+            *next++ = visibleNul;
             break;
         case '\r':
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                shown += lineBreak;
+                *next++ = lineBreak;
                 ++i;
             } else {
-                shown += visibleCarriageReturn;
+                *next++ = visibleCarriageReturn;
             }
             break;
         case '\n':
-            shown += visibleLineFeed;
+            *next++ = visibleLineFeed;
             break;
         default:
-            shown += windows1250ToUnicode(byte);
+            *next++ = windows1250ToUnicode(byte);
         }
     }
+    return static_cast<std::size_t>(next - shown);
+}
+
+std::u16string displayText(std::string_view bytes)
+{
+    std::u16string shown(bytes.size(), u'\0');
+    shown.resize(writeDisplayText(bytes, shown.data()));
     return shown;
 }
 

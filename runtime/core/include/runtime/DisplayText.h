@@ -16,4 +16,8 @@ inline constexpr char16_t visibleLineFeed = u'\u240A';
 // the text short.
 std::u16string displayText(std::string_view bytes);
 
+// displayText() written to `shown`, which has room for bytes.size() characters
+// (there are never more); returns how many it wrote.
+std::size_t writeDisplayText(std::string_view bytes, char16_t* shown) noexcept;
+
 } // namespace runtime
