@@ -13,7 +13,7 @@ sanitized="$root/build-sanitized"
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev)
 sanitizer_packages=(clang libclang-rt-14-dev)
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine wine64)
-package_packages=(dpkg-dev desktop-file-utils appstream debootstrap)
+package_packages=(dpkg-dev file desktop-file-utils appstream debootstrap)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
 usage() {
