@@ -66,6 +66,19 @@ fuzz_targets() {
     done
 }
 
+# The program reads c:\proba\ilustracije.txt, which is proba/ilustracije.txt in
+# the Wine prefix's drive_c. Until that folder exists, show the bundled sample.
+run_viewer() {
+    local prefix="${WINEPREFIX:-}"
+    [ -n "$prefix" ] || prefix="$HOME/.wine"
+    if [ ! -d "$prefix/drive_c/proba" ]; then
+        echo "$prefix/drive_c/proba does not exist yet: showing the bundled sample instead."
+        echo "Create that folder and put ilustracije.txt in it to view your own file."
+        export WINEPREFIX="$root/sample/wine-prefix"
+    fi
+    exec "$build/app/ilustracije"
+}
+
 [ $# -eq 1 ] || usage
 case "$1" in
 run)
