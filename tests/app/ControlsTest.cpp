@@ -3,12 +3,12 @@
 #include "runtime/qt/QtLabel.h"
 #include "runtime/qt/QtListBox.h"
 #include "runtime/qt/QtTextBox.h"
+#include "runtime/qt/TextView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,7 +43,7 @@ private slots:
     {
         QFETCH(std::string, bytes);
         QFETCH(QString, shown);
-        QPlainTextEdit edit;
+        runtime::qt::TextView edit;
         runtime::qt::QtTextBox textBox(edit);
         textBox.setText(runtime::Text(bytes));
         QCOMPARE(accessible::text(&edit), shown);
@@ -51,7 +51,7 @@ private slots:
 
     void textBoxReplacesTheWholeText()
     {
-        QPlainTextEdit edit;
+        runtime::qt::TextView edit;
         runtime::qt::QtTextBox textBox(edit);
         textBox.setText(runtime::Text("first\r\nlines"s));
         textBox.setText(runtime::Text("second"s));
@@ -70,8 +70,7 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(bool, atSpaces);
-        QPlainTextEdit edit;
-        edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        runtime::qt::TextView edit;
         edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit.resize(265, 529);
         runtime::qt::QtTextBox textBox(edit);

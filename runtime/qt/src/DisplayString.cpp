@@ -6,9 +6,9 @@ namespace runtime::qt {
 
 QString displayString(std::string_view bytes)
 {
-    const std::u16string shown = runtime::displayText(bytes);
-    return QString(reinterpret_cast<const QChar*>(shown.data()),
-                   static_cast<qsizetype>(shown.size()));
+    QString shown(qsizetype(bytes.size()), Qt::Uninitialized);
+    shown.resize(qsizetype(runtime::writeDisplayText(bytes, reinterpret_cast<char16_t*>(shown.data()))));
+    return shown;
 }
 
 } // namespace runtime::qt

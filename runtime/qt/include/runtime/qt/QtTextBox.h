@@ -2,21 +2,21 @@
 
 #include "runtime/Controls.h"
 
-class QPlainTextEdit;
-
 namespace runtime::qt {
 
-// A multi-line text box. Lines break at CR LF only and wrap at the widget's
-// width: at spaces, and anywhere inside a word longer than a line.
+class TextView;
+
+// A multi-line text box on a TextView: it shows the text's bytes without
+// copying them.
 class QtTextBox final : public runtime::TextBox
 {
 public:
-    explicit QtTextBox(QPlainTextEdit& edit);
+    explicit QtTextBox(TextView& view);
 
     void setText(const runtime::Text& text) override;
 
 private:
-    QPlainTextEdit& m_edit;
+    TextView& m_view;
 };
 
 } // namespace runtime::qt

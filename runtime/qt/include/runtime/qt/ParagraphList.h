@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstdint>
+#include <vector>
+
+namespace runtime::qt {
+
+// One paragraph of a TextDocument: what it holds and how many characters.
+// `ref` is the paragraph's identity as well, since a paragraph never changes
+// once made: an edit makes new paragraphs in place of old ones.
+struct Paragraph
+{
+    std::uint32_t ref = 0;
+    std::uint32_t length = 0;
+
+    friend bool operator==(Paragraph a, Paragraph b) noexcept
+    {
+        return a.ref == b.ref && a.length == b.length;
+    }
+};
+
+// The paragraphs of a document in order, in blocks of a few thousand, so an
+// edit moves one block's worth and finding a paragraph by its character offset
+// costs a search over the blocks and a walk through one of them. Offsets count
+// one character between paragraphs for the line break.
+class ParagraphList
+{
+public:
+    void assign(std::vector<Paragraph> paragraphs);
+
+    qsizetype size() const noexcept { return m_size; }
+    Paragraph at(qsizetype index) const;
+
+    // Characters in all paragraphs and the line breaks between them.
+    qint64 characterCount() const noexcept;
+    // Where paragraph `index` starts; at size(), one past the end plus a break.
+    qint64 offsetOf(qsizetype index) const;
+    // The paragraph holding `offset` (an offset at a paragraph's end belongs to it).
+    qsizetype indexAt(qint64 offset) const;
+
+    // Puts `replacement` in place of `count` paragraphs from `first` and
+    // returns the paragraphs it took out.
+    std::vector<Paragraph> replace(qsizetype first, qsizetype count,
+                                   const std::vector<Paragraph>& replacement);
+
+private:
+    struct Block
+    {
+        std::vector<Paragraph> paragraphs;
+        qint64 characters = 0; // with one break after each paragraph
+    };
+
+    qsizetype blockOf(qsizetype index) const;
+    void rebuildBlocks(std::vector<Block>::iterator first, std::vector<Block>::iterator last,
+                       const std::vector<Paragraph>& paragraphs);
+    void updateStarts();
+
+    std::vector<Block> m_blocks;
+    // For each block, the index and the offset of its first paragraph.
+    std::vector<qsizetype> m_firstIndex;
+    std::vector<qint64> m_firstOffset;
+    qsizetype m_size = 0;
+};
+
+} // namespace runtime::qt

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "runtime/Text.h"
+#include "runtime/qt/ParagraphList.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace runtime::qt {
+
+// A place between two characters: a paragraph and a column in it.
+struct TextPosition
+{
+    qsizetype paragraph = 0;
+    qsizetype column = 0;
+
+    friend auto operator<=>(const TextPosition&, const TextPosition&) = default;
+};
+
+struct TextSelection
+{
+    TextPosition anchor;
+    TextPosition caret;
+};
+
+// The text of a text view: the shown text's bytes, held once and shared, plus
+// what the user has typed. Paragraphs are the pieces between CR LF pairs; each
+// byte is one character (see runtime::displayText). An edit never copies the
+// bytes: an edited paragraph is a list of pieces of the bytes and of the typed
+// text, and undo puts the paragraphs of before back in place.
+class TextDocument
+{
+public:
+    enum class EditKind { typing, other };
+
+    TextDocument();
+
+    // Replaces everything and forgets the edits. The text is shorter than 2 GiB.
+    void setText(const runtime::Text& text);
+
+    qsizetype paragraphCount() const noexcept { return m_paragraphs.size(); }
+    qsizetype paragraphLength(qsizetype paragraph) const;
+    // Stands for the paragraph's content: equal keys, equal text.
+    std::uint32_t paragraphKey(qsizetype paragraph) const;
+    QString paragraphText(qsizetype paragraph, qsizetype from = 0, qsizetype length = -1) const;
+
+    // Offsets count a line break between paragraphs as one character.
+    qint64 characterCount() const noexcept { return m_paragraphs.characterCount(); }
+    qint64 offsetOf(TextPosition position) const;
+    TextPosition positionAt(qint64 offset) const;
+    TextPosition end() const;
+    TextPosition clamped(TextPosition position) const;
+    // The text between two positions, paragraphs joined by '\n'.
+    QString text(TextPosition from, TextPosition to) const;
+
+    // Puts `text` in place of what lies between `from` and `to`; CR LF, CR,
+    // LF and U+2029 in it break paragraphs. Returns where the new text ends.
+    // Consecutive typing is one step of undo. `before` is the selection undo
+    // brings back.
+    TextPosition replace(TextPosition from, TextPosition to, QStringView text,
+                         EditKind kind = EditKind::other, std::optional<TextSelection> before = {});
+
+    bool canUndo() const noexcept { return m_done > 0; }
+    bool canRedo() const noexcept { return m_done < m_history.size(); }
+    // Each returns the selection to show afterwards, or nothing when there is
+    // nothing to undo or redo.
+    std::optional<TextSelection> undo();
+    std::optional<TextSelection> redo();
+
+private:
+    struct Piece
+    {
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
+        bool typed = false; // in m_typed; otherwise in the bytes
+    };
+    using Pieces = std::vector<Piece>;
+
+    struct Edit
+    {
+        qsizetype first = 0;
+        std::vector<Paragraph> removed;
+        std::vector<Paragraph> inserted;
+        TextSelection before;
+        TextPosition after;
+        EditKind kind = EditKind::other;
+    };
+
+    Paragraph paragraphAt(qsizetype paragraph) const { return m_paragraphs.at(paragraph); }
+    void appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype from, qsizetype to) const;
+    Paragraph makeParagraph(Pieces pieces);
+    void record(Edit edit);
+
+    runtime::Text m_text;
+    QString m_typed;
+    std::vector<Pieces> m_edited; // the edited paragraphs, never changed once made
+    ParagraphList m_paragraphs;
+    std::vector<Edit> m_history;
+    std::size_t m_done = 0; // edits in m_history not undone
+};
+
+} // namespace runtime::qt

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "runtime/qt/TextDocument.h"
+
+#include <QCache>
+#include <QFont>
+#include <QTextLayout>
+
+#include <compare>
+
+namespace runtime::qt {
+
+// A line as shown: line `line` of chunk `chunk` of a paragraph, after wrapping.
+struct VisualLine
+{
+    qsizetype paragraph = 0;
+    qsizetype chunk = 0;
+    int line = 0;
+
+    friend auto operator<=>(const VisualLine&, const VisualLine&) = default;
+};
+
+// The document cut into lines at a width. A paragraph is laid out in chunks
+// of about 2048 characters, each cut at a space where one is near, so that a
+// paragraph of any length costs only what is laid out of it; a chunk is laid
+// out when it is first needed and kept for a while.
+class TextLines
+{
+public:
+    explicit TextLines(const TextDocument& document);
+
+    void setFont(const QFont& font);
+    void setWidth(qreal width);
+    // Forgets every layout; the document changed.
+    void clear() { m_layouts.clear(); }
+
+    qsizetype chunkCount(qsizetype paragraph) const;
+    // Where chunk `chunk` starts; chunkStart(p, chunkCount(p)) is the paragraph's length.
+    qsizetype chunkStart(qsizetype paragraph, qsizetype chunk) const;
+    qsizetype chunkAt(TextPosition position) const;
+    const QTextLayout& layout(qsizetype paragraph, qsizetype chunk);
+
+    VisualLine lineOf(TextPosition position);
+    VisualLine lastLine();
+    bool next(VisualLine& line);
+    bool previous(VisualLine& line);
+    qreal height(const VisualLine& line);
+    TextPosition start(const VisualLine& line);
+    // The end of the line's text. Where the paragraph goes on in the next
+    // line, that end is the next line's start; `beforeWrap` stays one
+    // character before it, on this line, as End does.
+    TextPosition end(const VisualLine& line, bool beforeWrap = false);
+    // The place in the line nearest to x.
+    TextPosition positionAtX(const VisualLine& line, qreal x);
+    qreal xOf(TextPosition position);
+
+    // Keeps line in the document after an edit or a change of width.
+    VisualLine clamped(VisualLine line);
+
+private:
+    QTextLine textLine(const VisualLine& line) { return layout(line.paragraph, line.chunk).lineAt(line.line); }
+
+    const TextDocument& m_document;
+    QFont m_font;
+    qreal m_width = 100;
+    QCache<quint64, QTextLayout> m_layouts{1024};
+};
+
+} // namespace runtime::qt

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "runtime/Text.h"
+#include "runtime/qt/TextDocument.h"
+#include "runtime/qt/TextLines.h"
+
+#include <QAbstractScrollArea>
+
+#include <optional>
+#include <utility>
+
+class QMenu;
+
+namespace runtime::qt {
+
+// A multi-line text box for texts of any size. It holds the text's bytes as
+// they are, shares them, and lays out only the lines it shows; lines break at
+// CR LF and wrap at the width, at spaces or anywhere inside a longer word. It
+// edits as a plain text box does (keys, mouse, clipboard, undo, input
+// methods, context menu); Tab moves the focus. Nothing it holds is saved.
+class TextView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit TextView(QWidget* parent = nullptr);
+    ~TextView() override;
+
+    void setText(const runtime::Text& text);
+    const TextDocument& document() const noexcept { return m_document; }
+
+    TextPosition caret() const noexcept { return m_caret; }
+    TextSelection selection() const noexcept { return {m_anchor, m_caret}; }
+    bool hasSelection() const noexcept { return m_anchor != m_caret; }
+    QString selectedText() const;
+    void setSelection(TextSelection selection);
+    void setCaret(TextPosition position);
+    // The first position shown at the top.
+    TextPosition firstShownPosition() const;
+
+    // Replaces the text between two positions as the user's edit, undoably.
+    void replace(TextPosition from, TextPosition to, const QString& text);
+
+    void selectAll();
+    void copy() const;
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    void removeSelectedText();
+
+    QMenu* createStandardContextMenu(QWidget* parent = nullptr);
+
+    // Where a position is drawn, in the viewport's coordinates; empty when it
+    // is scrolled out of sight.
+    QRect characterRect(TextPosition position) const;
+    TextPosition positionAtPoint(QPoint viewportPoint) const;
+    // The shown line that holds `position`: its start and end.
+    std::pair<TextPosition, TextPosition> shownLineAround(TextPosition position) const;
+    void scrollToPosition(TextPosition position);
+    // The word at a position, as a double click selects it; off a word, the
+    // one character there.
+    std::pair<TextPosition, TextPosition> wordAround(TextPosition position) const;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void selectionChanged();
+    void textChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    enum class Move { keepAnchor, dropAnchor };
+
+    bool handleEditingKey(QKeyEvent* event);
+    bool handleMovementKey(QKeyEvent* event);
+    void moveCaret(TextPosition position, Move move, bool keepColumn = false);
+    void replaceSelection(const QString& text, TextDocument::EditKind kind);
+    void documentChanged();
+    void showSelection(std::optional<TextSelection> selection);
+    TextPosition previousCharacter(TextPosition position) const;
+    TextPosition nextCharacter(TextPosition position) const;
+    TextPosition previousWord(TextPosition position) const;
+    TextPosition nextWord(TextPosition position) const;
+    TextPosition lineUpOrDown(TextPosition position, int lines);
+    bool overridesShortcut(QKeyEvent* event) const;
+
+    // Scrolling: the top line and the scroll bar, counted in characters.
+    void scrollLines(int lines);
+    void setTop(const VisualLine& top);
+    void ensureVisible(TextPosition position);
+    VisualLine lastTop() const;
+    int visibleLineCount() const;
+    qreal textTop() const;
+    void updateScrollBar();
+    void scrollBarMoved(int value);
+    void scrollBarAction(int action);
+    qint64 scrollUnit() const;
+    void layoutAtWidth();
+    QList<QTextLayout::FormatRange> selectionIn(const VisualLine& line) const;
+
+    void notifyCaretMoved();
+    void notifyTextChanged(qint64 offset, const QString& removed, const QString& inserted);
+
+    TextDocument m_document;
+    mutable TextLines m_lines{m_document};
+    VisualLine m_top;
+    TextPosition m_anchor;
+    TextPosition m_caret;
+    qreal m_wantedX = -1; // kept while moving up and down
+    QString m_preedit;
+    int m_wheelRemainder = 0;
+    bool m_settingScrollBar = false;
+    bool m_selectingWithMouse = false;
+};
+
+} // namespace runtime::qt

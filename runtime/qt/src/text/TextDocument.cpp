@@ -1,0 +1,294 @@
+#include "runtime/qt/TextDocument.h"
+
+#include "runtime/DisplayText.h"
+#include "runtime/Windows1250.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace runtime::qt {
+
+namespace {
+
+constexpr std::uint32_t editedFlag = 0x8000'0000u;
+
+// The character shown for each byte inside a paragraph, where a CR or an LF
+// is always a lone one.
+const std::array<QChar, 256>& shownCharacters()
+{
+    static const std::array<QChar, 256> characters = [] {
+        std::array<QChar, 256> table{};
+        for (int byte = 0; byte < 256; ++byte)
+            table[std::size_t(byte)] = QChar(runtime::windows1250ToUnicode(static_cast<unsigned char>(byte)));
+        table['\0'] = QChar(runtime::visibleNul);
+        table['\r'] = QChar(runtime::visibleCarriageReturn);
+        table['\n'] = QChar(runtime::visibleLineFeed);
+        return table;
+    }();
+    return characters;
+}
+
+bool breaksParagraph(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+}
+
+// `text` cut at its paragraph breaks.
+std::vector<QStringView> linesOf(QStringView text)
+{
+    std::vector<QStringView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!breaksParagraph(text[i]))
+            continue;
+        lines.push_back(text.sliced(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.push_back(text.sliced(start));
+    return lines;
+}
+
+qsizetype lengthOf(const std::vector<QStringView>& lines, std::size_t line)
+{
+    return lines[line].size();
+}
+
+} // namespace
+
+TextDocument::TextDocument()
+{
+    m_paragraphs.assign({Paragraph{}});
+}
+
+void TextDocument::setText(const runtime::Text& text)
+{
+    Q_ASSERT(text.size() < editedFlag);
+    m_text = text;
+    m_typed.clear();
+    m_edited.clear();
+    m_history.clear();
+    m_done = 0;
+
+    const std::string_view bytes = text.bytes();
+    std::vector<Paragraph> paragraphs;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at + 1 < bytes.size();) {
+        const void* found = std::memchr(bytes.data() + at, '\r', bytes.size() - at - 1);
+        if (!found)
+            break;
+        at = std::size_t(static_cast<const char*>(found) - bytes.data());
+        if (bytes[at + 1] == '\n') {
+            paragraphs.push_back({std::uint32_t(start), std::uint32_t(at - start)});
+            start = at + 2;
+            at = start;
+        } else {
+            ++at;
+        }
+    }
+    paragraphs.push_back({std::uint32_t(start), std::uint32_t(bytes.size() - start)});
+    m_paragraphs.assign(std::move(paragraphs));
+}
+
+qsizetype TextDocument::paragraphLength(qsizetype paragraph) const
+{
+    return paragraphAt(paragraph).length;
+}
+
+std::uint32_t TextDocument::paragraphKey(qsizetype paragraph) const
+{
+    return paragraphAt(paragraph).ref;
+}
+
+QString TextDocument::paragraphText(qsizetype paragraph, qsizetype from, qsizetype length) const
+{
+    const Paragraph p = paragraphAt(paragraph);
+    from = std::clamp<qsizetype>(from, 0, p.length);
+    const qsizetype to = length < 0 ? p.length : std::min<qsizetype>(p.length, from + length);
+    Pieces pieces;
+    appendSlice(pieces, p, from, to);
+
+    QString text(to - from, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto& shown = shownCharacters();
+    for (const Piece& piece : pieces) {
+        if (piece.typed) {
+            std::copy_n(m_typed.constData() + piece.start, piece.length, out);
+        } else {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(m_text.bytes().data()) + piece.start;
+            for (std::uint32_t i = 0; i < piece.length; ++i)
+                out[i] = shown[bytes[i]];
+        }
+        out += piece.length;
+    }
+    return text;
+}
+
+qint64 TextDocument::offsetOf(TextPosition position) const
+{
+    position = clamped(position);
+    return m_paragraphs.offsetOf(position.paragraph) + position.column;
+}
+
+TextPosition TextDocument::positionAt(qint64 offset) const
+{
+    const qsizetype paragraph = m_paragraphs.indexAt(offset);
+    const qint64 column = offset - m_paragraphs.offsetOf(paragraph);
+    return clamped({paragraph, qsizetype(std::max<qint64>(0, column))});
+}
+
+TextPosition TextDocument::end() const
+{
+    const qsizetype last = paragraphCount() - 1;
+    return {last, paragraphLength(last)};
+}
+
+TextPosition TextDocument::clamped(TextPosition position) const
+{
+    position.paragraph = std::clamp<qsizetype>(position.paragraph, 0, paragraphCount() - 1);
+    position.column = std::clamp<qsizetype>(position.column, 0, paragraphLength(position.paragraph));
+    return position;
+}
+
+QString TextDocument::text(TextPosition from, TextPosition to) const
+{
+    from = clamped(from);
+    to = clamped(to);
+    if (to < from)
+        std::swap(from, to);
+    QString text;
+    text.reserve(qsizetype(offsetOf(to) - offsetOf(from)));
+    for (qsizetype p = from.paragraph; p <= to.paragraph; ++p) {
+        const qsizetype start = p == from.paragraph ? from.column : 0;
+        const qsizetype end = p == to.paragraph ? to.column : paragraphLength(p);
+        if (p > from.paragraph)
+            text += u'\n';
+        text += paragraphText(p, start, end - start);
+    }
+    return text;
+}
+
+TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringView text,
+                                   EditKind kind, std::optional<TextSelection> before)
+{
+    from = clamped(from);
+    to = clamped(to);
+    if (to < from)
+        std::swap(from, to);
+    const Paragraph first = paragraphAt(from.paragraph);
+    const Paragraph last = paragraphAt(to.paragraph);
+    const std::vector<QStringView> lines = linesOf(text);
+
+    std::vector<Paragraph> made;
+    Pieces pieces;
+    appendSlice(pieces, first, 0, from.column);
+    qsizetype column = from.column;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (line > 0) {
+            made.push_back(makeParagraph(std::move(pieces)));
+            pieces.clear();
+            column = 0;
+        }
+        if (!lines[line].isEmpty()) {
+            const Piece typed{std::uint32_t(m_typed.size()), std::uint32_t(lengthOf(lines, line)), true};
+            m_typed += lines[line];
+            if (!pieces.empty() && pieces.back().typed &&
+                pieces.back().start + pieces.back().length == typed.start)
+                pieces.back().length += typed.length;
+            else
+                pieces.push_back(typed);
+            column += typed.length;
+        }
+    }
+    const TextPosition after{from.paragraph + qsizetype(lines.size()) - 1, column};
+    appendSlice(pieces, last, to.column, last.length);
+    made.push_back(makeParagraph(std::move(pieces)));
+
+    Edit edit;
+    edit.first = from.paragraph;
+    edit.inserted = made;
+    edit.removed = m_paragraphs.replace(from.paragraph, to.paragraph - from.paragraph + 1, made);
+    edit.before = before.value_or(TextSelection{from, to});
+    edit.after = after;
+    edit.kind = kind;
+    record(std::move(edit));
+    return after;
+}
+
+std::optional<TextSelection> TextDocument::undo()
+{
+    if (!canUndo())
+        return std::nullopt;
+    const Edit& edit = m_history[--m_done];
+    m_paragraphs.replace(edit.first, qsizetype(edit.inserted.size()), edit.removed);
+    return edit.before;
+}
+
+std::optional<TextSelection> TextDocument::redo()
+{
+    if (!canRedo())
+        return std::nullopt;
+    const Edit& edit = m_history[m_done++];
+    m_paragraphs.replace(edit.first, qsizetype(edit.removed.size()), edit.inserted);
+    return TextSelection{edit.after, edit.after};
+}
+
+void TextDocument::appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype from, qsizetype to) const
+{
+    if (from >= to)
+        return;
+    const auto add = [&pieces](Piece piece) {
+        if (!pieces.empty() && pieces.back().typed == piece.typed &&
+            pieces.back().start + pieces.back().length == piece.start)
+            pieces.back().length += piece.length;
+        else
+            pieces.push_back(piece);
+    };
+    if (!(paragraph.ref & editedFlag)) {
+        add({paragraph.ref + std::uint32_t(from), std::uint32_t(to - from), false});
+        return;
+    }
+    qsizetype start = 0;
+    for (const Piece& piece : m_edited[paragraph.ref & ~editedFlag]) {
+        const qsizetype end = start + piece.length;
+        const qsizetype cutFrom = std::max(from, start);
+        const qsizetype cutTo = std::min(to, end);
+        if (cutFrom < cutTo)
+            add({piece.start + std::uint32_t(cutFrom - start), std::uint32_t(cutTo - cutFrom), piece.typed});
+        start = end;
+        if (start >= to)
+            break;
+    }
+}
+
+Paragraph TextDocument::makeParagraph(Pieces pieces)
+{
+    std::uint32_t length = 0;
+    for (const Piece& piece : pieces)
+        length += piece.length;
+    m_edited.push_back(std::move(pieces));
+    return {std::uint32_t(m_edited.size() - 1) | editedFlag, length};
+}
+
+void TextDocument::record(Edit edit)
+{
+    m_history.resize(m_done);
+    if (edit.kind == EditKind::typing && !m_history.empty()) {
+        Edit& last = m_history.back();
+        const bool continuesTyping = last.kind == EditKind::typing && last.inserted.size() == 1 &&
+                                     edit.inserted.size() == 1 && edit.removed == last.inserted &&
+                                     edit.before.anchor == last.after &&
+                                     edit.before.caret == last.after;
+        if (continuesTyping) {
+            last.inserted = std::move(edit.inserted);
+            last.after = edit.after;
+            return;
+        }
+    }
+    m_history.push_back(std::move(edit));
+    m_done = m_history.size();
+}
+
+} // namespace runtime::qt

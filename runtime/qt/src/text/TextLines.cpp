@@ -1,0 +1,191 @@
+#include "runtime/qt/TextLines.h"
+
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace runtime::qt {
+
+namespace {
+
+constexpr qsizetype chunkSize = 2048;
+// How far back from a chunk's nominal end a space is looked for.
+constexpr qsizetype spaceSearch = 256;
+
+} // namespace
+
+TextLines::TextLines(const TextDocument& document)
+    : m_document(document)
+{
+}
+
+void TextLines::setFont(const QFont& font)
+{
+    m_font = font;
+    clear();
+}
+
+void TextLines::setWidth(qreal width)
+{
+    width = std::max<qreal>(width, 1);
+    if (width == m_width)
+        return;
+    m_width = width;
+    clear();
+}
+
+qsizetype TextLines::chunkCount(qsizetype paragraph) const
+{
+    const qsizetype length = m_document.paragraphLength(paragraph);
+    return std::max<qsizetype>(1, (length + chunkSize - 1) / chunkSize);
+}
+
+qsizetype TextLines::chunkStart(qsizetype paragraph, qsizetype chunk) const
+{
+    if (chunk <= 0)
+        return 0;
+    if (chunk >= chunkCount(paragraph))
+        return m_document.paragraphLength(paragraph);
+    // After the last space shortly before the nominal end, else at the nominal
+    // end: found from the chunk's number alone, without the chunks before it.
+    const qsizetype nominal = chunk * chunkSize;
+    const QString before = m_document.paragraphText(paragraph, nominal - spaceSearch, spaceSearch);
+    const qsizetype space = before.lastIndexOf(u' ');
+    return space < 0 ? nominal : nominal - spaceSearch + space + 1;
+}
+
+qsizetype TextLines::chunkAt(TextPosition position) const
+{
+    const qsizetype count = chunkCount(position.paragraph);
+    qsizetype chunk = std::min(position.column / chunkSize, count - 1);
+    if (chunk > 0 && position.column < chunkStart(position.paragraph, chunk))
+        --chunk;
+    else if (chunk + 1 < count && position.column >= chunkStart(position.paragraph, chunk + 1))
+        ++chunk;
+    return chunk;
+}
+
+const QTextLayout& TextLines::layout(qsizetype paragraph, qsizetype chunk)
+{
+    const quint64 key = (quint64(m_document.paragraphKey(paragraph)) << 32) | quint64(chunk);
+    if (QTextLayout* cached = m_layouts.object(key))
+        return *cached;
+
+    const qsizetype start = chunkStart(paragraph, chunk);
+    const qsizetype end = chunkStart(paragraph, chunk + 1);
+    auto layout = std::make_unique<QTextLayout>(m_document.paragraphText(paragraph, start, end - start), m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    qreal y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(m_width);
+        line.setPosition({0, y});
+        y += line.height();
+    }
+    layout->endLayout();
+    QTextLayout* made = layout.release();
+    m_layouts.insert(key, made);
+    return *made;
+}
+
+VisualLine TextLines::lineOf(TextPosition position)
+{
+    position = m_document.clamped(position);
+    const qsizetype chunk = chunkAt(position);
+    const QTextLayout& chunkLayout = layout(position.paragraph, chunk);
+    const int column = int(position.column - chunkStart(position.paragraph, chunk));
+    int line = chunkLayout.lineForTextPosition(column).lineNumber();
+    if (line < 0)
+        line = chunkLayout.lineCount() - 1;
+    return {position.paragraph, chunk, std::max(line, 0)};
+}
+
+VisualLine TextLines::lastLine()
+{
+    return lineOf(m_document.end());
+}
+
+bool TextLines::next(VisualLine& line)
+{
+    if (line.line + 1 < layout(line.paragraph, line.chunk).lineCount()) {
+        ++line.line;
+        return true;
+    }
+    if (line.chunk + 1 < chunkCount(line.paragraph)) {
+        line = {line.paragraph, line.chunk + 1, 0};
+        return true;
+    }
+    if (line.paragraph + 1 < m_document.paragraphCount()) {
+        line = {line.paragraph + 1, 0, 0};
+        return true;
+    }
+    return false;
+}
+
+bool TextLines::previous(VisualLine& line)
+{
+    if (line.line > 0) {
+        --line.line;
+        return true;
+    }
+    if (line.chunk > 0) {
+        --line.chunk;
+    } else if (line.paragraph > 0) {
+        --line.paragraph;
+        line.chunk = chunkCount(line.paragraph) - 1;
+    } else {
+        return false;
+    }
+    line.line = std::max(0, layout(line.paragraph, line.chunk).lineCount() - 1);
+    return true;
+}
+
+qreal TextLines::height(const VisualLine& line)
+{
+    return textLine(line).height();
+}
+
+TextPosition TextLines::start(const VisualLine& line)
+{
+    return {line.paragraph, chunkStart(line.paragraph, line.chunk) + textLine(line).textStart()};
+}
+
+TextPosition TextLines::end(const VisualLine& line, bool beforeWrap)
+{
+    const QTextLine shown = textLine(line);
+    const qsizetype chunkBegin = chunkStart(line.paragraph, line.chunk);
+    qsizetype end = chunkBegin + shown.textStart() + shown.textLength();
+    const bool lastOfParagraph = end >= m_document.paragraphLength(line.paragraph);
+    if (beforeWrap && !lastOfParagraph && shown.textLength() > 0)
+        --end;
+    return {line.paragraph, end};
+}
+
+TextPosition TextLines::positionAtX(const VisualLine& line, qreal x)
+{
+    const QTextLine shown = textLine(line);
+    const qsizetype column = chunkStart(line.paragraph, line.chunk) + shown.xToCursor(x);
+    // A wrapped line's end is the next line's start: stay on this line.
+    const TextPosition lineEnd = end(line, true);
+    return {line.paragraph, std::min(column, lineEnd.column)};
+}
+
+qreal TextLines::xOf(TextPosition position)
+{
+    const VisualLine line = lineOf(position);
+    const int column = int(position.column - chunkStart(position.paragraph, line.chunk));
+    return textLine(line).cursorToX(column);
+}
+
+VisualLine TextLines::clamped(VisualLine line)
+{
+    line.paragraph = std::clamp<qsizetype>(line.paragraph, 0, m_document.paragraphCount() - 1);
+    line.chunk = std::clamp<qsizetype>(line.chunk, 0, chunkCount(line.paragraph) - 1);
+    line.line = std::clamp(line.line, 0, std::max(0, layout(line.paragraph, line.chunk).lineCount() - 1));
+    return line;
+}
+
+} // namespace runtime::qt

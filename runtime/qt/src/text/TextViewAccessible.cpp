@@ -1,0 +1,213 @@
+#include "TextViewAccessible.h"
+
+#include "runtime/qt/TextView.h"
+
+#include <QAccessibleWidget>
+
+#include <algorithm>
+#include <climits>
+
+namespace runtime::qt {
+
+namespace {
+
+// What a screen reader is given as the view's value, at most; the whole text
+// is always there through the text interface, a range at a time.
+constexpr int longestValue = 1 << 16;
+
+class AccessibleTextView final : public QAccessibleWidget,
+                                 public QAccessibleTextInterface,
+                                 public QAccessibleEditableTextInterface
+{
+public:
+    explicit AccessibleTextView(TextView* view)
+        : QAccessibleWidget(view, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return text(0, std::min(characterCount(), longestValue));
+        return QAccessibleWidget::text(kind);
+    }
+
+    // --- QAccessibleTextInterface ---
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !view()->hasSelection())
+            return;
+        const auto [from, to] = std::minmax(view()->selection().anchor, view()->selection().caret);
+        *startOffset = offsetOf(from);
+        *endOffset = offsetOf(to);
+    }
+    int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            view()->setCaret(view()->caret());
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            view()->setSelection({positionAt(startOffset), positionAt(endOffset)});
+    }
+    int cursorPosition() const override { return offsetOf(view()->caret()); }
+    void setCursorPosition(int position) override { view()->setCaret(positionAt(position)); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return document().text(positionAt(startOffset), positionAt(endOffset));
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override
+    {
+        const auto [start, end] = bounds(offset, type);
+        if (start <= 0) {
+            *startOffset = *endOffset = 0;
+            return {};
+        }
+        return textAtOffset(start - 1, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override
+    {
+        const auto [start, end] = bounds(offset, type);
+        if (end >= characterCount() || end <= offset) {
+            *startOffset = *endOffset = characterCount();
+            return {};
+        }
+        return textAtOffset(end, type, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override
+    {
+        const auto [start, end] = bounds(offset, type);
+        *startOffset = start;
+        *endOffset = end;
+        return text(start, end);
+    }
+    int characterCount() const override
+    {
+        return int(std::min<qint64>(document().characterCount(), INT_MAX));
+    }
+    QRect characterRect(int offset) const override
+    {
+        const QRect rect = view()->characterRect(positionAt(offset));
+        if (rect.isNull())
+            return {};
+        return QRect(view()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return offsetOf(view()->positionAtPoint(view()->viewport()->mapFromGlobal(point)));
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        view()->scrollToPosition(positionAt(endIndex));
+        view()->scrollToPosition(positionAt(startIndex));
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        // One look for the whole text.
+        Q_UNUSED(offset);
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+    // --- QAccessibleEditableTextInterface ---
+
+    void deleteText(int startOffset, int endOffset) override
+    {
+        view()->replace(positionAt(startOffset), positionAt(endOffset), {});
+    }
+    void insertText(int offset, const QString& text) override
+    {
+        view()->replace(positionAt(offset), positionAt(offset), text);
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        view()->replace(positionAt(startOffset), positionAt(endOffset), text);
+    }
+
+private:
+    TextView* view() const { return static_cast<TextView*>(widget()); }
+    const TextDocument& document() const { return view()->document(); }
+    int offsetOf(TextPosition position) const
+    {
+        return int(std::min<qint64>(document().offsetOf(position), INT_MAX));
+    }
+    TextPosition positionAt(int offset) const { return document().positionAt(offset); }
+
+    // The unit of `type` that holds `offset`.
+    std::pair<int, int> bounds(int offset, QAccessible::TextBoundaryType type) const
+    {
+        const int count = characterCount();
+        offset = std::clamp(offset, 0, count);
+        const TextPosition position = positionAt(offset);
+        switch (type) {
+        case QAccessible::CharBoundary:
+            return {offset, std::min(offset + 1, count)};
+        case QAccessible::LineBoundary: {
+            const auto [start, end] = view()->shownLineAround(position);
+            return {offsetOf(start), offsetOf(end)};
+        }
+        case QAccessible::WordBoundary: {
+            const auto [start, end] = view()->wordAround(position);
+            return {offsetOf(start), offsetOf(end)};
+        }
+        case QAccessible::SentenceBoundary:
+        case QAccessible::ParagraphBoundary: {
+            const TextPosition start{position.paragraph, 0};
+            const TextPosition end{position.paragraph, document().paragraphLength(position.paragraph)};
+            // With its line break, as a paragraph of Qt's text boxes is read.
+            return {offsetOf(start), std::min(offsetOf(end) + 1, count)};
+        }
+        case QAccessible::NoBoundary:
+        default:
+            return {0, count};
+        }
+    }
+};
+
+QAccessibleInterface* accessibleTextView(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TextView::staticMetaObject.className()))
+        if (auto* view = qobject_cast<TextView*>(object))
+            return new AccessibleTextView(view);
+    return nullptr;
+}
+
+} // namespace
+
+void installTextViewAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleTextView);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace runtime::qt
