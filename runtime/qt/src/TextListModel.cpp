@@ -17,9 +17,11 @@ void TextListModel::append(const runtime::Text& item)
 {
     if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw runtime::Failure("A list box holds at most 2147483647 items");
+    if (item.offset() + item.size() > std::numeric_limits<std::uint32_t>::max())
+        throw runtime::Failure("A list box item must lie in the first 4 GiB of its text");
     if (m_buffers.empty() || m_buffers.back().bytes != item.buffer())
         m_buffers.push_back(Buffer{m_rows.size(), item.buffer()});
-    m_rows.push_back(Row{item.offset(), item.size()});
+    m_rows.push_back(Row{std::uint32_t(item.offset()), std::uint32_t(item.size())});
     if (m_batches == 0)
         announcePendingRows();
 }

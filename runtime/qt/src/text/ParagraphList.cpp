@@ -19,11 +19,23 @@ qint64 charactersWithBreaks(const std::vector<Paragraph>& paragraphs)
 
 } // namespace
 
-void ParagraphList::assign(std::vector<Paragraph> paragraphs)
+void ParagraphList::clear()
 {
     m_blocks.clear();
-    m_blocks.reserve(paragraphs.size() / blockSize + 1);
-    rebuildBlocks(m_blocks.begin(), m_blocks.end(), paragraphs);
+}
+
+void ParagraphList::append(Paragraph paragraph)
+{
+    if (m_blocks.empty() || m_blocks.back().paragraphs.size() == blockSize) {
+        m_blocks.emplace_back();
+        m_blocks.back().paragraphs.reserve(blockSize);
+    }
+    m_blocks.back().paragraphs.push_back(paragraph);
+    m_blocks.back().characters += qint64(paragraph.length) + 1;
+}
+
+void ParagraphList::finish()
+{
     updateStarts();
 }
 

@@ -51,16 +51,12 @@ std::vector<QStringView> linesOf(QStringView text)
     return lines;
 }
 
-qsizetype lengthOf(const std::vector<QStringView>& lines, std::size_t line)
-{
-    return lines[line].size();
-}
-
 } // namespace
 
 TextDocument::TextDocument()
 {
-    m_paragraphs.assign({Paragraph{}});
+    m_paragraphs.append({});
+    m_paragraphs.finish();
 }
 
 void TextDocument::setText(const runtime::Text& text)
@@ -73,7 +69,7 @@ void TextDocument::setText(const runtime::Text& text)
     m_done = 0;
 
     const std::string_view bytes = text.bytes();
-    std::vector<Paragraph> paragraphs;
+    m_paragraphs.clear();
     std::size_t start = 0;
     for (std::size_t at = 0; at + 1 < bytes.size();) {
         const void* found = std::memchr(bytes.data() + at, '\r', bytes.size() - at - 1);
@@ -81,15 +77,15 @@ void TextDocument::setText(const runtime::Text& text)
             break;
         at = std::size_t(static_cast<const char*>(found) - bytes.data());
         if (bytes[at + 1] == '\n') {
-            paragraphs.push_back({std::uint32_t(start), std::uint32_t(at - start)});
+            m_paragraphs.append({std::uint32_t(start), std::uint32_t(at - start)});
             start = at + 2;
             at = start;
         } else {
             ++at;
         }
     }
-    paragraphs.push_back({std::uint32_t(start), std::uint32_t(bytes.size() - start)});
-    m_paragraphs.assign(std::move(paragraphs));
+    m_paragraphs.append({std::uint32_t(start), std::uint32_t(bytes.size() - start)});
+    m_paragraphs.finish();
 }
 
 qsizetype TextDocument::paragraphLength(qsizetype paragraph) const
@@ -192,7 +188,7 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
             column = 0;
         }
         if (!lines[line].isEmpty()) {
-            const Piece typed{std::uint32_t(m_typed.size()), std::uint32_t(lengthOf(lines, line)), true};
+            const Piece typed{std::uint32_t(m_typed.size()), std::uint32_t(lines[line].size()), true};
             m_typed += lines[line];
             if (!pieces.empty() && pieces.back().typed &&
                 pieces.back().start + pieces.back().length == typed.start)

@@ -28,7 +28,11 @@ struct Paragraph
 class ParagraphList
 {
 public:
-    void assign(std::vector<Paragraph> paragraphs);
+    // Fills the list anew, a paragraph at a time: clear(), append() each, then
+    // finish() before anything else.
+    void clear();
+    void append(Paragraph paragraph);
+    void finish();
 
     qsizetype size() const noexcept { return m_size; }
     Paragraph at(qsizetype index) const;

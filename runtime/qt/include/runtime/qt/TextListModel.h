@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +40,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // Eight bytes a row: a list of short lines costs less than its text.
     struct Row
     {
-        std::size_t offset;
-        std::size_t length;
+        std::uint32_t offset;
+        std::uint32_t length;
     };
     // The buffer that rows from `firstRow` on lie in, until the next one.
     struct Buffer
