@@ -1,0 +1,381 @@
+#include "Accessible.h"
+#include "runtime/qt/TextView.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <string>
+
+using runtime::qt::TextPosition;
+using runtime::qt::TextView;
+using namespace std::string_literals;
+
+namespace {
+
+// A text box of the window's size, shown and focused, holding `bytes`.
+class ShownView
+{
+public:
+    explicit ShownView(const std::string& bytes, QSize size = {265, 529})
+    {
+        view.resize(size);
+        view.setText(runtime::Text(bytes));
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+    }
+
+    bool ready() { return QTest::qWaitForWindowActive(&view); }
+    qint64 caret() const { return view.document().offsetOf(view.caret()); }
+    qint64 anchor() const { return view.document().offsetOf(view.selection().anchor); }
+    QString text() const { return view.document().text({}, view.document().end()); }
+    TextPosition at(qint64 offset) const { return view.document().positionAt(offset); }
+    // Just right of where the caret stands at `offset`, in the viewport.
+    QPoint pointAt(qint64 offset) const
+    {
+        const QRect caret = view.characterRect(at(offset));
+        return {caret.left() + 1, caret.center().y()};
+    }
+
+    TextView view;
+};
+
+// Lines of one length: "line 0000" and on.
+std::string numberedLines(int count)
+{
+    std::string bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += QString::asprintf("line %04d", i).toStdString() + (i + 1 < count ? "\r\n" : "");
+    return bytes;
+}
+
+} // namespace
+
+class TextViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysEditAndMoveTheCaret_data()
+    {
+        QTest::addColumn<QString>("keys"); // "Shift+Right,Shift+Right" or "text:abc"
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("expectedCaret");
+        QTest::addColumn<int>("expectedAnchor");
+
+        // The text is "one two\nthree"; offset 3 is after "one".
+        QTest::newRow("typing") << u"text:X"_qs << 3 << u"oneX two\nthree"_qs << 4 << 4;
+        QTest::newRow("Backspace") << u"Backspace"_qs << 3 << u"on two\nthree"_qs << 2 << 2;
+        QTest::newRow("Backspace at a paragraph's start joins") << u"Backspace"_qs << 8
+                                                               << u"one twothree"_qs << 7 << 7;
+        QTest::newRow("Backspace at the start does nothing") << u"Backspace"_qs << 0
+                                                             << u"one two\nthree"_qs << 0 << 0;
+        QTest::newRow("Delete") << u"Del"_qs << 3 << u"onetwo\nthree"_qs << 3 << 3;
+        QTest::newRow("Delete at a paragraph's end joins") << u"Del"_qs << 7
+                                                          << u"one twothree"_qs << 7 << 7;
+        QTest::newRow("Enter splits") << u"Return"_qs << 3 << u"one\n two\nthree"_qs << 4 << 4;
+        QTest::newRow("arrows") << u"Right,Right,Left"_qs << 3 << u"one two\nthree"_qs << 4 << 4;
+        QTest::newRow("Right at a paragraph's end goes to the next")
+            << u"Right"_qs << 7 << u"one two\nthree"_qs << 8 << 8;
+        QTest::newRow("Left at the start stays") << u"Left"_qs << 0 << u"one two\nthree"_qs << 0 << 0;
+        QTest::newRow("Down keeps the column") << u"Down"_qs << 2 << u"one two\nthree"_qs << 10 << 10;
+        QTest::newRow("Up keeps the column") << u"Up"_qs << 11 << u"one two\nthree"_qs << 3 << 3;
+        QTest::newRow("Home and End") << u"End"_qs << 1 << u"one two\nthree"_qs << 7 << 7;
+        QTest::newRow("Home") << u"Home"_qs << 5 << u"one two\nthree"_qs << 0 << 0;
+        QTest::newRow("Ctrl+End and Ctrl+Home") << u"Ctrl+End"_qs << 1 << u"one two\nthree"_qs << 13 << 13;
+        QTest::newRow("Ctrl+Home") << u"Ctrl+Home"_qs << 10 << u"one two\nthree"_qs << 0 << 0;
+        QTest::newRow("Ctrl+Right goes to the next word") << u"Ctrl+Right"_qs << 0
+                                                         << u"one two\nthree"_qs << 4 << 4;
+        QTest::newRow("Ctrl+Left goes to the word's start") << u"Ctrl+Left"_qs << 6
+                                                           << u"one two\nthree"_qs << 4 << 4;
+        QTest::newRow("Shift selects") << u"Shift+Right,Shift+Right"_qs << 3
+                                       << u"one two\nthree"_qs << 5 << 3;
+        QTest::newRow("Shift+Down selects across paragraphs")
+            << u"Shift+Down"_qs << 1 << u"one two\nthree"_qs << 9 << 1;
+        QTest::newRow("typing replaces the selection")
+            << u"Shift+End,text:!"_qs << 4 << u"one !\nthree"_qs << 5 << 5;
+        QTest::newRow("Backspace removes the selection")
+            << u"Shift+Left,Shift+Left,Backspace"_qs << 3 << u"o two\nthree"_qs << 1 << 1;
+        QTest::newRow("Left drops the selection at its start")
+            << u"Shift+Right,Shift+Right,Left"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
+        QTest::newRow("Ctrl+A selects everything") << u"Ctrl+A"_qs << 5 << u"one two\nthree"_qs << 13 << 0;
+        QTest::newRow("Ctrl+A then typing replaces it") << u"Ctrl+A,text:z"_qs << 5 << u"z"_qs << 1 << 1;
+        QTest::newRow("undo takes back the typing at once")
+            << u"text:abc,Ctrl+Z"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
+        QTest::newRow("redo") << u"text:abc,Ctrl+Z,Ctrl+Shift+Z"_qs << 3 << u"oneabc two\nthree"_qs << 6 << 6;
+        QTest::newRow("undo of Enter") << u"Return,Ctrl+Z"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
+        QTest::newRow("Tab is not typed") << u"text:\t"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
+    }
+
+    void keysEditAndMoveTheCaret()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, caret);
+        QFETCH(QString, expected);
+        QFETCH(int, expectedCaret);
+        QFETCH(int, expectedAnchor);
+        ShownView shown("one two\r\nthree"s);
+        // Columns line up in a fixed-pitch font, so Up and Down keep them exactly.
+        shown.view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        QVERIFY(shown.ready());
+        shown.view.setCaret(shown.at(caret));
+
+        for (const QString& key : keys.split(u',')) {
+            if (key.startsWith(u"text:"))
+                QTest::keyClicks(&shown.view, key.mid(5));
+            else
+                QTest::keySequence(&shown.view, QKeySequence(key));
+        }
+
+        QCOMPARE(shown.text(), expected);
+        QCOMPARE(shown.caret(), expectedCaret);
+        QCOMPARE(shown.anchor(), expectedAnchor);
+    }
+
+    void homeAndEndKeepToTheShownLine()
+    {
+        const QString words = QString(u"word "_qs).repeated(100);
+        ShownView shown(words.toStdString());
+        QVERIFY(shown.ready());
+        shown.view.setCaret(shown.at(7));
+        const auto [lineStart, lineEnd] = shown.view.shownLineAround(shown.at(7));
+        QVERIFY2(lineEnd.column < 100, "the paragraph wraps");
+
+        QTest::keyClick(&shown.view, Qt::Key_End);
+        QCOMPARE(shown.caret(), lineEnd.column - 1); // before the space the line wraps at
+        QTest::keyClick(&shown.view, Qt::Key_Home);
+        QCOMPARE(shown.caret(), lineStart.column);
+        QTest::keyClick(&shown.view, Qt::Key_Down);
+        QCOMPARE(shown.view.shownLineAround(shown.view.caret()).first, lineEnd);
+    }
+
+    void pagesTurnWithTheCaret()
+    {
+        ShownView shown(numberedLines(500));
+        QVERIFY(shown.ready());
+
+        QTest::keyClick(&shown.view, Qt::Key_PageDown);
+        const TextPosition afterOnePage = shown.view.caret();
+        QVERIFY2(afterOnePage.paragraph > 10, qPrintable(QString::number(afterOnePage.paragraph)));
+        QCOMPARE(shown.view.firstShownPosition().paragraph, afterOnePage.paragraph);
+        QVERIFY(!shown.view.characterRect(shown.view.caret()).isNull());
+
+        QTest::keyClick(&shown.view, Qt::Key_PageDown);
+        QCOMPARE(shown.view.caret().paragraph, 2 * afterOnePage.paragraph);
+        QTest::keyClick(&shown.view, Qt::Key_PageUp);
+        QCOMPARE(shown.view.caret(), afterOnePage);
+        QTest::keySequence(&shown.view, QKeySequence(u"Shift+PgDown"_qs));
+        QCOMPARE(shown.view.selection().anchor, afterOnePage);
+    }
+
+    void theEndIsShownAndNoFurther()
+    {
+        ShownView shown(numberedLines(2000));
+        QVERIFY(shown.ready());
+        QScrollBar* bar = shown.view.verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        const TextPosition last = shown.view.document().end();
+        QVERIFY(!shown.view.characterRect(last).isNull());
+        const int top = int(shown.view.firstShownPosition().paragraph);
+        QVERIFY2(top > 1900 && top < 1999, qPrintable(QString::number(top)));
+
+        // Dragging the bar to the middle shows the middle.
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(qAbs(shown.view.firstShownPosition().paragraph - top / 2) < 20);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QVERIFY(qAbs(shown.view.firstShownPosition().paragraph - top / 2) < 20);
+
+        QTest::keySequence(&shown.view, QKeySequence(QKeySequence::MoveToEndOfDocument));
+        QCOMPARE(shown.view.firstShownPosition().paragraph, top);
+    }
+
+    void wheelScrollsLines()
+    {
+        ShownView shown(numberedLines(300));
+        QVERIFY(shown.ready());
+        const QPoint middle = shown.view.viewport()->rect().center();
+        QWheelEvent down(middle, shown.view.viewport()->mapToGlobal(middle), {}, {0, -120},
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(shown.view.viewport(), &down);
+        QCOMPARE(shown.view.firstShownPosition().paragraph, QApplication::wheelScrollLines());
+        QCOMPARE(shown.caret(), 0); // the caret stays where it was
+    }
+
+    void mouseSetsTheCaretAndSelects()
+    {
+        ShownView shown("one two three\r\nfour five"s);
+        QVERIFY(shown.ready());
+        QWidget* viewport = shown.view.viewport();
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, shown.pointAt(4));
+        QCOMPARE(shown.caret(), 4);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, shown.pointAt(16));
+        QCOMPARE(shown.anchor(), 4);
+        QCOMPARE(shown.caret(), 16);
+        QCOMPARE(shown.view.selectedText(), u"two three\nfo"_qs);
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, shown.pointAt(0));
+        QTest::mouseMove(viewport, shown.pointAt(2));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, shown.pointAt(2));
+        QCOMPARE(shown.view.selectedText(), u"on"_qs);
+
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, shown.pointAt(9));
+        QCOMPARE(shown.view.selectedText(), u"three"_qs);
+    }
+
+    void clipboardCopiesCutsAndPastes()
+    {
+        ShownView shown("one\r\ntwo"s);
+        QVERIFY(shown.ready());
+        shown.view.setSelection({shown.at(1), shown.at(6)});
+
+        QTest::keySequence(&shown.view, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"ne\ntw"_qs);
+        QTest::keySequence(&shown.view, QKeySequence::Cut);
+        QCOMPARE(shown.text(), u"oo"_qs);
+        QGuiApplication::clipboard()->setText(u"A\r\nB"_qs);
+        QTest::keySequence(&shown.view, QKeySequence::Paste);
+        QCOMPARE(shown.text(), u"oA\nBo"_qs);
+        QCOMPARE(shown.caret(), 4);
+        QTest::keySequence(&shown.view, QKeySequence::Undo);
+        QCOMPARE(shown.text(), u"oo"_qs);
+    }
+
+    void contextMenuOffersTheStandardActions()
+    {
+        ShownView shown("abc"s);
+        QVERIFY(shown.ready());
+        QGuiApplication::clipboard()->clear();
+        const auto enabledActions = [&] {
+            std::unique_ptr<QMenu> menu(shown.view.createStandardContextMenu());
+            QStringList names;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && action->isEnabled())
+                    names << action->objectName();
+            return names;
+        };
+        QCOMPARE(enabledActions(), QStringList{u"select-all"_qs});
+
+        std::unique_ptr<QMenu> menu(shown.view.createStandardContextMenu());
+        menu->findChild<QAction*>(u"select-all"_qs)->trigger();
+        QCOMPARE(shown.view.selectedText(), u"abc"_qs);
+        QCOMPARE(enabledActions(),
+                 QStringList({u"edit-cut"_qs, u"edit-copy"_qs, u"edit-delete"_qs, u"select-all"_qs}));
+
+        menu.reset(shown.view.createStandardContextMenu());
+        menu->findChild<QAction*>(u"edit-cut"_qs)->trigger();
+        QCOMPARE(shown.text(), QString());
+        QCOMPARE(enabledActions(), QStringList({u"edit-undo"_qs, u"edit-paste"_qs}));
+        menu.reset(shown.view.createStandardContextMenu());
+        menu->findChild<QAction*>(u"edit-undo"_qs)->trigger();
+        QCOMPARE(shown.text(), u"abc"_qs);
+    }
+
+    void inputMethodsComposeAndCommit()
+    {
+        ShownView shown("ab"s);
+        QVERIFY(shown.ready());
+        shown.view.setCaret(shown.at(1));
+
+        QInputMethodEvent composing(u"ˇ"_qs, {});
+        QApplication::sendEvent(&shown.view, &composing);
+        QCOMPARE(shown.text(), u"ab"_qs); // composing types nothing yet
+        QInputMethodEvent committed;
+        committed.setCommitString(u"č"_qs);
+        QApplication::sendEvent(&shown.view, &committed);
+        QCOMPARE(shown.text(), u"ačb"_qs);
+
+        QCOMPARE(shown.view.inputMethodQuery(Qt::ImSurroundingText).toString(), u"ačb"_qs);
+        QCOMPARE(shown.view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+        QVERIFY(shown.view.inputMethodQuery(Qt::ImCursorRectangle).toRect().isValid());
+    }
+
+    void screenReaderReadsAndEdits()
+    {
+        ShownView shown("one two\r\nthree"s);
+        QVERIFY(shown.ready());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&shown.view);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::EditableText);
+        QAccessibleTextInterface* text = face->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 13);
+        QCOMPARE(text->text(4, 11), u"two\nthr"_qs);
+
+        shown.view.setCaret(shown.at(10));
+        QCOMPARE(text->cursorPosition(), 10);
+        QCOMPARE(accessible::lineAt(&shown.view, 10), u"three"_qs);
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), u"two"_qs);
+        QCOMPARE(text->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end), u"one two"_qs);
+
+        text->setSelection(0, 1, 3);
+        QCOMPARE(shown.view.selectedText(), u"ne"_qs);
+        QCOMPARE(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(1, 3));
+
+        QAccessibleEditableTextInterface* editable = face->editableTextInterface();
+        QVERIFY(editable);
+        editable->insertText(0, u">"_qs);
+        QCOMPARE(shown.text(), u">one two\nthree"_qs);
+        QTest::keySequence(&shown.view, QKeySequence::Undo);
+        QCOMPARE(shown.text(), u"one two\nthree"_qs);
+    }
+
+    // A paragraph far longer than any chunk it is laid out in, without a space.
+    void longWordWrapsAnywhereAndScrollsToItsEnd()
+    {
+        ShownView shown(std::string(1 << 20, 'x'));
+        QVERIFY(shown.ready());
+        QTest::keySequence(&shown.view, QKeySequence(QKeySequence::MoveToEndOfDocument));
+        QCOMPARE(shown.caret(), 1 << 20);
+        QVERIFY(!shown.view.characterRect(shown.view.caret()).isNull());
+        const auto [start, end] = shown.view.shownLineAround(shown.at(5000));
+        QVERIFY2(end.column - start.column > 10 && end.column - start.column < 100,
+                 qPrintable(QString::number(end.column - start.column)));
+        QTest::keyClicks(&shown.view, u"!"_qs);
+        QCOMPARE(shown.view.document().paragraphText(0, 1 << 20), u"!"_qs);
+    }
+
+    void drawsSharplyAtTwiceThePixels()
+    {
+        ShownView shown("Ilustracije"s, {200, 60});
+        QVERIFY(shown.ready());
+        const auto inkBounds = [&](qreal ratio) {
+            QImage image(shown.view.viewport()->size() * ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            shown.view.viewport()->render(&image);
+            QRect ink;
+            const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < qGray(background) - 100)
+                        ink |= QRect(x, y, 1, 1);
+            return ink;
+        };
+        const QRect single = inkBounds(1);
+        const QRect doubled = inkBounds(2);
+        QVERIFY(!single.isEmpty());
+        // Twice the pixels for the same text in the same place.
+        QVERIFY2(qAbs(doubled.width() - 2 * single.width()) <= 4 &&
+                     qAbs(doubled.left() - 2 * single.left()) <= 4,
+                 qPrintable(u"%1 %2"_qs.arg(single.width()).arg(doubled.width())));
+    }
+};
+
+QTEST_MAIN(TextViewTest)
+#include "TextViewTest.moc"
