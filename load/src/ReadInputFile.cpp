@@ -47,7 +47,7 @@ runtime::Text readInputFile(runtime::FileChannels& files, std::string_view path,
 
     files.openBinary(path, channel, blockSize);
     const std::int32_t n = files.length(channel);
-    mainText.reserve(static_cast<std::size_t>(n));
+    mainText = runtime::reservedText(static_cast<std::size_t>(n));
     for (std::int32_t k = 0; k < n / blockSize; ++k) {
         files.read(channel, std::int64_t{blockSize} * k + 1, blockBuffer);
         mainText = runtime::append(std::move(mainText), blockBuffer);

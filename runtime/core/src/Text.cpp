@@ -5,12 +5,12 @@
 namespace runtime {
 
 Text::Text(std::string bytes)
-    : m_buffer(std::make_shared<const std::string>(std::move(bytes)))
+    : m_buffer(std::move(bytes))
     , m_bytes(*m_buffer)
 {
 }
 
-Text::Text(std::shared_ptr<const std::string> buffer, std::size_t offset, std::size_t length)
+Text::Text(SharedBytes buffer, std::size_t offset, std::size_t length)
     : m_buffer(std::move(buffer))
 {
     if (!m_buffer || offset > m_buffer->size() || length > m_buffer->size() - offset)

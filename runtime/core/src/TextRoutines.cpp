@@ -3,8 +3,15 @@
 #include "runtime/Failure.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace runtime {
 
@@ -30,6 +37,22 @@ std::size_t find(std::string_view bytes, std::string_view separator, std::size_t
 
 } // namespace
 
+std::string reservedText(std::size_t capacity)
+{
+    std::string text;
+    text.reserve(capacity);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // Whole pages inside the room only; an older kernel refuses, which is harmless.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = (begin + capacity) / page * page;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+    return text;
+}
+
 std::string append(std::string first, std::string_view second)
 {
     first.append(second);
@@ -41,6 +64,8 @@ TextArray split(const Text& text, std::string_view separator)
     TextArray pieces;
     if (text.empty())
         return pieces;
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw Failure("A text of " + std::to_string(text.size()) + " bytes is too long to split");
     pieces.m_source = text;
     pieces.m_separatorLength = separator.size();
     pieces.m_starts.push_back(0);
@@ -49,7 +74,7 @@ TextArray split(const Text& text, std::string_view separator)
     const std::string_view bytes = text.bytes();
     for (std::size_t at = find(bytes, separator, 0); at != std::string_view::npos;
          at = find(bytes, separator, at + separator.size()))
-        pieces.m_starts.push_back(at + separator.size());
+        pieces.m_starts.push_back(static_cast<std::uint32_t>(at + separator.size()));
     return pieces;
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace runtime::qt {
 
@@ -24,6 +26,14 @@ void TextListModel::append(const runtime::Text& item)
     m_rows.push_back(Row{std::uint32_t(item.offset()), std::uint32_t(item.size())});
     if (m_batches == 0)
         announcePendingRows();
+}
+
+void TextListModel::Rows::push_back(Row row)
+{
+    if (m_size % blockRows == 0)
+        m_blocks.push_back(std::make_unique_for_overwrite<Row[]>(blockRows));
+    m_blocks.back()[m_size % blockRows] = row;
+    ++m_size;
 }
 
 void TextListModel::beginBatch()
@@ -57,7 +67,9 @@ const TextListModel::Buffer& TextListModel::bufferOf(std::size_t row) const
 
 runtime::Text TextListModel::item(int row) const
 {
-    const Row& found = m_rows.at(static_cast<std::size_t>(row));
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size())
+        throw std::out_of_range("no row " + std::to_string(row) + " in the list");
+    const Row& found = m_rows[static_cast<std::size_t>(row)];
     const Buffer& buffer = bufferOf(static_cast<std::size_t>(row));
     if (!buffer.bytes)
         return runtime::Text();

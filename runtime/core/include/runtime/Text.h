@@ -1,7 +1,8 @@
 #pragma once
 
+#include "runtime/SharedBytes.h"
+
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@ class Text
 public:
     Text() = default;
     explicit Text(std::string bytes);
-    Text(std::shared_ptr<const std::string> buffer, std::size_t offset, std::size_t length);
+    Text(SharedBytes buffer, std::size_t offset, std::size_t length);
 
     std::string_view bytes() const noexcept { return m_bytes; }
     std::size_t size() const noexcept { return m_bytes.size(); }
@@ -23,13 +24,13 @@ public:
 
     // The shared buffer this text lies in (null for a text that never held bytes)
     // and where in it the text starts.
-    const std::shared_ptr<const std::string>& buffer() const noexcept { return m_buffer; }
+    const SharedBytes& buffer() const noexcept { return m_buffer; }
     std::size_t offset() const noexcept;
 
     friend bool operator==(const Text& a, const Text& b) noexcept { return a.m_bytes == b.m_bytes; }
 
 private:
-    std::shared_ptr<const std::string> m_buffer;
+    SharedBytes m_buffer;
     std::string_view m_bytes;
 };
 

@@ -3,6 +3,7 @@
 #include "runtime/Text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +29,8 @@ private:
     std::size_t endOf(std::size_t index) const;
 
     Text m_source;
-    std::vector<std::size_t> m_starts;
+    // Four bytes a piece: split() takes texts under 4 GiB.
+    std::vector<std::uint32_t> m_starts;
     std::size_t m_separatorLength = 0;
 };
 

@@ -9,6 +9,11 @@
 
 namespace runtime {
 
+// An empty text with room for `capacity` bytes, so appending up to that many
+// never moves it. Where the system can, the room's memory is made ready at
+// once, which costs less than one page fault per page while it fills.
+std::string reservedText(std::size_t capacity);
+
 // The first text followed by the second. Taking the first by value lets a caller
 // that grows one text (`t = append(std::move(t), more)`) reuse its storage, so
 // repeated appends stay linear in the final size.

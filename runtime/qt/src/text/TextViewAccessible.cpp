@@ -57,7 +57,8 @@ public:
         *startOffset = *endOffset = 0;
         if (selectionIndex != 0 || !view()->hasSelection())
             return;
-        const auto [from, to] = std::minmax(view()->selection().anchor, view()->selection().caret);
+        const runtime::qt::TextSelection selected = view()->selection();
+        const auto [from, to] = std::minmax(selected.anchor, selected.caret);
         *startOffset = offsetOf(from);
         *endOffset = offsetOf(to);
     }

@@ -50,14 +50,28 @@ private:
     struct Buffer
     {
         std::size_t firstRow;
-        std::shared_ptr<const std::string> bytes;
+        runtime::SharedBytes bytes;
     };
 
     const Buffer& bufferOf(std::size_t row) const;
     QString shown(int row, qsizetype limit) const;
     void announcePendingRows();
 
-    std::vector<Row> m_rows;
+    // Rows in fixed blocks: appending never moves the rows already there.
+    class Rows
+    {
+    public:
+        std::size_t size() const noexcept { return m_size; }
+        const Row& operator[](std::size_t row) const { return m_blocks[row / blockRows][row % blockRows]; }
+        void push_back(Row row);
+
+    private:
+        static constexpr std::size_t blockRows = 1 << 16;
+        std::vector<std::unique_ptr<Row[]>> m_blocks;
+        std::size_t m_size = 0;
+    };
+
+    Rows m_rows;
     std::vector<Buffer> m_buffers;
     std::size_t m_announced = 0; // rows that views know of
     int m_batches = 0;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace runtime {
+
+// Immutable bytes shared by all that refer to them and freed with the last.
+// The count of references is a plain integer, not an atomic one: texts stay
+// on the program's one thread, and cutting a text into millions of pieces
+// then costs no locked instruction per piece.
+class SharedBytes
+{
+public:
+    SharedBytes() = default;
+    explicit SharedBytes(std::string bytes);
+    SharedBytes(const SharedBytes& other) noexcept;
+    SharedBytes(SharedBytes&& other) noexcept;
+    SharedBytes& operator=(SharedBytes other) noexcept;
+    ~SharedBytes();
+
+    // Null for bytes that were never made.
+    const std::string* get() const noexcept { return m_shared ? &m_shared->bytes : nullptr; }
+    const std::string& operator*() const noexcept { return m_shared->bytes; }
+    const std::string* operator->() const noexcept { return &m_shared->bytes; }
+    explicit operator bool() const noexcept { return m_shared != nullptr; }
+
+    // The same bytes, not equal ones.
+    friend bool operator==(const SharedBytes& a, const SharedBytes& b) noexcept
+    {
+        return a.m_shared == b.m_shared;
+    }
+
+private:
+    struct Shared
+    {
+        std::string bytes;
+        std::size_t references;
+    };
+
+    Shared* m_shared = nullptr;
+};
+
+} // namespace runtime
