@@ -1,5 +1,6 @@
 #include "Accessible.h"
 #include "runtime/Windows1250.h"
+#include "runtime/qt/ItemListView.h"
 #include "runtime/qt/QtLabel.h"
 #include "runtime/qt/QtListBox.h"
 #include "runtime/qt/QtTextBox.h"
@@ -8,7 +9,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,7 +90,7 @@ private slots:
 
     void listBoxAppendsItemsInOrder()
     {
-        QListView view;
+        runtime::qt::ItemListView view;
         runtime::qt::QtListBox listBox(view);
         const runtime::Text text("b\r\n\r\n\x8A\r\r\n<i>x</i>\r\na\0b"s);
         for (const auto& [offset, length] :
@@ -105,7 +105,7 @@ private slots:
 
     void listBoxShortensLongItemsButCopiesThemWhole()
     {
-        QListView view;
+        runtime::qt::ItemListView view;
         runtime::qt::QtListBox listBox(view);
         const std::string item = std::string(100000, 'x') + "\x9A";
         listBox.addItem(runtime::Text(item));
@@ -114,19 +114,19 @@ private slots:
 
         const QString shown = accessible::items(&view).value(0);
         QCOMPARE(shown, QString(4000, u'x') + u'…');
-        const QModelIndex first = view.model()->index(0, 0);
+        const QModelIndex first = view.items().index(0, 0);
         QCOMPARE(first.data(Qt::ToolTipRole).toString(), QString(1000, u'x') + u'…');
 
-        view.setCurrentIndex(first);
+        view.setCurrentRow(0);
         QTest::keySequence(&view, QKeySequence::Copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString(100000, u'x') + u'š');
     }
 
     void listBoxInABatchShowsItsItemsAtTheEndAllAtOnce()
     {
-        QListView view;
+        runtime::qt::ItemListView view;
         runtime::qt::QtListBox listBox(view);
-        QSignalSpy inserted(view.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy inserted(&view.items(), &QAbstractItemModel::rowsInserted);
         {
             const auto batch = listBox.batch();
             for (const char* item : {"prvi", "drugi", "tre\xE6i"})

@@ -2,10 +2,9 @@
 
 #include "runtime/Controls.h"
 
-class QListView;
-
 namespace runtime::qt {
 
+class ItemListView;
 class TextListModel;
 
 // A list box whose items are rows of a TextListModel: no widget item per row,
@@ -14,7 +13,7 @@ class TextListModel;
 class QtListBox final : public runtime::ListBox
 {
 public:
-    explicit QtListBox(QListView& view);
+    explicit QtListBox(ItemListView& view);
 
     void addItem(const runtime::Text& item) override;
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "runtime/qt/TextListModel.h"
+
+#include <QAbstractScrollArea>
+#include <QStyledItemDelegate>
+
+namespace runtime::qt {
+
+// A list box for any number of items, all one line high: it draws only the
+// rows in sight, as Qt's item views draw an item, and keeps nothing per row
+// but what its TextListModel holds. One item at a time is selected; the keys,
+// the mouse and the wheel move through the list, and Ctrl+C copies the
+// current item whole.
+class ItemListView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit ItemListView(QWidget* parent = nullptr);
+
+    TextListModel& items() noexcept { return m_items; }
+    const TextListModel& items() const noexcept { return m_items; }
+    int rowCount() const { return m_items.rowCount(); }
+
+    // The row with the keyboard focus, and the selected one; -1 for none.
+    int currentRow() const noexcept { return m_current; }
+    int selectedRow() const noexcept { return m_selected; }
+    // Makes `row` current and selected, and scrolls it into sight.
+    void setCurrentRow(int row);
+    int firstShownRow() const;
+
+    // Where a row is drawn, in the viewport; empty when it is out of sight.
+    QRect rowRect(int row) const;
+    int rowAt(QPoint viewportPoint) const;
+    int rowHeight() const;
+    void copyCurrentItem() const;
+
+signals:
+    void currentRowChanged(int row);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    QStyleOptionViewItem itemOption() const;
+    int fullyShownRows() const;
+    void updateScrollBar();
+    void ensureVisible(int row);
+    void notifyFocus();
+
+    TextListModel m_items;
+    QStyledItemDelegate m_delegate;
+    int m_current = -1;
+    int m_selected = -1;
+    int m_wheelRemainder = 0;
+    mutable int m_rowHeight = 0; // measured on the first row once there is one
+};
+
+} // namespace runtime::qt
