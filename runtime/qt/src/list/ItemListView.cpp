@@ -227,6 +227,14 @@ void ItemListView::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+void ItemListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
 void ItemListView::wheelEvent(QWheelEvent* event)
 {
     m_wheelRemainder += event->angleDelta().y();

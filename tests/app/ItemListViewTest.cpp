@@ -1,0 +1,138 @@
+#include "Accessible.h"
+#include "runtime/qt/ItemListView.h"
+#include "runtime/qt/QtListBox.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+
+#include <string>
+
+using runtime::qt::ItemListView;
+
+namespace {
+
+// A list of the window's size, shown and focused, holding "item 0" on.
+class ShownList
+{
+public:
+    explicit ShownList(int count)
+        : box(view)
+    {
+        for (int i = 0; i < count; ++i)
+            box.addItem(runtime::Text("item " + std::to_string(i)));
+        view.resize(257, 524);
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+    }
+
+    bool ready() { return QTest::qWaitForWindowActive(&view); }
+
+    ItemListView view;
+    runtime::qt::QtListBox box;
+};
+
+} // namespace
+
+class ItemListViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void focusLandsOnTheFirstItemUnselected()
+    {
+        ShownList list(10);
+        QVERIFY(list.ready());
+        QTRY_COMPARE(list.view.currentRow(), 0);
+        QCOMPARE(list.view.selectedRow(), -1);
+    }
+
+    void keysMoveTheSelection_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("Down selects the next") << 3 << u"Down"_qs << 4;
+        QTest::newRow("Up selects the one before") << 3 << u"Up"_qs << 2;
+        QTest::newRow("Up stops at the first") << 0 << u"Up"_qs << 0;
+        QTest::newRow("Down stops at the last") << 999 << u"Down"_qs << 999;
+        QTest::newRow("End") << 3 << u"End"_qs << 999;
+        QTest::newRow("Home") << 500 << u"Home"_qs << 0;
+        QTest::newRow("Page Down turns a page") << 0 << u"PgDown"_qs << -1;
+        QTest::newRow("Page Up comes back") << 0 << u"PgDown,PgUp"_qs << 0;
+        QTest::newRow("Shift+Down is not a move here") << 3 << u"Shift+Down"_qs << 3;
+    }
+
+    void keysMoveTheSelection()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, keys);
+        QFETCH(int, expected);
+        ShownList list(1000);
+        QVERIFY(list.ready());
+        list.view.setCurrentRow(start);
+
+        for (const QString& key : keys.split(u','))
+            QTest::keySequence(&list.view, QKeySequence(key));
+
+        // A page is the rows in sight, but for one that stays.
+        const int page = list.view.viewport()->height() / list.view.rowHeight() - 1;
+        QCOMPARE(list.view.currentRow(), expected < 0 ? page : expected);
+        QCOMPARE(list.view.selectedRow(), list.view.currentRow());
+        QVERIFY(!list.view.rowRect(list.view.currentRow()).isNull()); // scrolled into sight
+    }
+
+    void clickSelectsAndWheelScrolls()
+    {
+        ShownList list(1000);
+        QVERIFY(list.ready());
+        const QRect third = list.view.rowRect(2);
+        QTest::mouseClick(list.view.viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(list.view.selectedRow(), 2);
+
+        const QPoint middle = list.view.viewport()->rect().center();
+        QWheelEvent down(middle, list.view.viewport()->mapToGlobal(middle), {}, {0, -240}, Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.view.viewport(), &down);
+        QCOMPARE(list.view.firstShownRow(), 2 * QApplication::wheelScrollLines());
+        QCOMPARE(list.view.selectedRow(), 2); // scrolling selects nothing
+
+        list.view.verticalScrollBar()->setValue(list.view.verticalScrollBar()->maximum());
+        QVERIFY(!list.view.rowRect(999).isNull());
+        QCOMPARE(list.view.rowAt(list.view.rowRect(999).center()), 999);
+    }
+
+    void screenReaderReadsTheItemsAndTheFocusedOne()
+    {
+        ShownList list(3);
+        QVERIFY(list.ready());
+        QCOMPARE(accessible::items(&list.view), QStringList({u"item 0"_qs, u"item 1"_qs, u"item 2"_qs}));
+        list.view.setCurrentRow(1);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list.view);
+        QCOMPARE(face->role(), QAccessible::List);
+        QAccessibleInterface* focused = face->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(focused->text(QAccessible::Name), u"item 1"_qs);
+        QVERIFY(focused->state().selected);
+        QCOMPARE(face->indexOfChild(focused), 1);
+        QVERIFY(!face->child(0)->state().selected);
+    }
+
+    void emptyListTakesKeysAndClicks()
+    {
+        ShownList list(0);
+        QVERIFY(list.ready());
+        for (const char* key : {"Down", "End", "PgUp", "Ctrl+C"})
+            QTest::keySequence(&list.view, QKeySequence(QString::fromLatin1(key)));
+        QTest::mouseClick(list.view.viewport(), Qt::LeftButton, {}, {10, 10});
+        QCOMPARE(list.view.currentRow(), -1);
+        QCOMPARE(accessible::items(&list.view), QStringList());
+    }
+};
+
+QTEST_MAIN(ItemListViewTest)
+#include "ItemListViewTest.moc"
