@@ -5,9 +5,11 @@
 // end, paging, selecting and typing in the text box, going to the end, paging
 // and selecting in the list, and resizing the window.
 //
-//   window_benchmark [--scale F] [--keep DIR]
+//   window_benchmark [--scale F] [--keep DIR] [--huge]
 //
-// --scale multiplies every file's size (1 gives the 100 MiB files).
+// --scale multiplies every file's size (1 gives the 100 MiB files); --huge
+// adds a file of lines just under 2 GiB (it needs that much disk, and twice
+// that in memory).
 #include "app/Startup.h"
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
@@ -229,18 +231,20 @@ std::map<std::string, double> readResults(const fs::path& output)
     return results;
 }
 
-int runParent(const char* self, double scale, const fs::path& folder)
+int runParent(const char* self, double scale, const fs::path& folder, bool huge)
 {
     const auto sized = [scale](double mebibytes) {
         return static_cast<std::size_t>(mebibytes * scale * mebibyte);
     };
-    const std::vector<InputFile> inputs = {
+    std::vector<InputFile> inputs = {
         {"empty", 0, oneWord},
         {"CR LF lines", sized(100), crLfLines},
         {"one paragraph", sized(100), oneParagraph},
         {"one word", sized(1), oneWord},
         {"lines of MiB", sized(16), longLines},
     };
+    if (huge) // just under the 2 GiB the program reads
+        inputs.push_back({"2 GiB lines", sized(2047), crLfLines});
 
     std::printf("%-14s %9s %11s %11s %9s %7s %10s %7s %13s\n", "file", "MiB", "paint ms",
                 "- empty ms", "wc -l ms", "ratio", "extra MiB", "x file", "slowest ms");
@@ -293,18 +297,21 @@ int main(int argc, char** argv)
         return runChild(argc, argv);
     double scale = 1.0;
     fs::path folder;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool huge = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--scale")
-            scale = std::stod(argv[i + 1]);
-        else if (option == "--keep")
-            folder = argv[i + 1];
+        if (option == "--huge")
+            huge = true;
+        else if (option == "--scale" && i + 1 < argc)
+            scale = std::stod(argv[++i]);
+        else if (option == "--keep" && i + 1 < argc)
+            folder = argv[++i];
     }
     const bool temporary = folder.empty();
     if (temporary)
         folder = fs::temp_directory_path() / ("window-benchmark-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    const int status = runParent(argv[0], scale, fs::absolute(folder));
+    const int status = runParent(argv[0], scale, fs::absolute(folder), huge);
     if (temporary)
         fs::remove_all(folder);
     return status;

@@ -9,28 +9,10 @@ SharedBytes::SharedBytes(std::string bytes)
 {
 }
 
-SharedBytes::SharedBytes(const SharedBytes& other) noexcept
-    : m_shared(other.m_shared)
+void SharedBytes::release() noexcept
 {
-    if (m_shared)
-        ++m_shared->references;
-}
-
-SharedBytes::SharedBytes(SharedBytes&& other) noexcept
-    : m_shared(std::exchange(other.m_shared, nullptr))
-{
-}
-
-SharedBytes& SharedBytes::operator=(SharedBytes other) noexcept
-{
-    std::swap(m_shared, other.m_shared);
-    return *this;
-}
-
-SharedBytes::~SharedBytes()
-{
-    if (m_shared && --m_shared->references == 0)
-        delete m_shared;
+    delete m_shared;
+    m_shared = nullptr;
 }
 
 } // namespace runtime

@@ -14,10 +14,30 @@ class SharedBytes
 public:
     SharedBytes() = default;
     explicit SharedBytes(std::string bytes);
-    SharedBytes(const SharedBytes& other) noexcept;
-    SharedBytes(SharedBytes&& other) noexcept;
-    SharedBytes& operator=(SharedBytes other) noexcept;
-    ~SharedBytes();
+    // Copying and dropping are inline: a text is cut into pieces by the million.
+    SharedBytes(const SharedBytes& other) noexcept
+        : m_shared(other.m_shared)
+    {
+        if (m_shared)
+            ++m_shared->references;
+    }
+    SharedBytes(SharedBytes&& other) noexcept
+        : m_shared(other.m_shared)
+    {
+        other.m_shared = nullptr;
+    }
+    SharedBytes& operator=(SharedBytes other) noexcept
+    {
+        Shared* const mine = m_shared;
+        m_shared = other.m_shared;
+        other.m_shared = mine;
+        return *this;
+    }
+    ~SharedBytes()
+    {
+        if (m_shared && --m_shared->references == 0)
+            release();
+    }
 
     // Null for bytes that were never made.
     const std::string* get() const noexcept { return m_shared ? &m_shared->bytes : nullptr; }
@@ -32,6 +52,8 @@ public:
     }
 
 private:
+    void release() noexcept;
+
     struct Shared
     {
         std::string bytes;
