@@ -7,9 +7,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
-#include <QScrollBar>
 
+#include <algorithm>
 #include <array>
 
 namespace runtime::qt {
