@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
 
@@ -84,6 +85,28 @@ private slots:
         QCOMPARE(list.view.currentRow(), expected < 0 ? page : expected);
         QCOMPARE(list.view.selectedRow(), list.view.currentRow());
         QVERIFY(!list.view.rowRect(list.view.currentRow()).isNull()); // scrolled into sight
+    }
+
+    void typingAnItemsStartSelectsIt()
+    {
+        ItemListView view;
+        runtime::qt::QtListBox box(view);
+        for (const char* item : {"jabuka", "kru\x9Aka", "\x8Aljiva", "kajsija", "kru\x9Aka"})
+            box.addItem(runtime::Text(std::string(item)));
+        const auto type = [&](const QString& text, quint64 at) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
+            key.setTimestamp(at);
+            QApplication::sendEvent(&view, &key);
+            return view.currentRow();
+        };
+        const quint64 apart = QApplication::keyboardInputInterval() + 1;
+
+        QCOMPARE(type(u"k"_qs, 1000), 1);
+        QCOMPARE(type(u"a"_qs, 1001), 3);          // "ka", typed in quick succession
+        QCOMPARE(type(u"k"_qs, 1001 + apart), 4);  // a new search goes on after the current
+        QCOMPARE(type(u"k"_qs, 1001 + 2 * apart), 1); // and comes round
+        QCOMPARE(type(u"š"_qs, 1001 + 3 * apart), 2); // whatever the case
+        QCOMPARE(type(u"z"_qs, 1001 + 4 * apart), 2); // no such item: the selection stays
     }
 
     void clickSelectsAndWheelScrolls()

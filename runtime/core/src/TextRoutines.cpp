@@ -28,7 +28,7 @@ std::size_t find(std::string_view bytes, std::string_view separator, std::size_t
         if (hit == nullptr)
             return std::string_view::npos;
         const std::size_t at = static_cast<const char*>(hit) - bytes.data();
-        if (bytes.compare(at, separator.size(), separator) == 0)
+        if (std::memcmp(bytes.data() + at, separator.data(), separator.size()) == 0)
             return at;
         from = at + 1;
     }

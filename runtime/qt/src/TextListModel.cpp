@@ -91,6 +91,12 @@ QString TextListModel::wholeItem(int row) const
     return displayString(item(row).bytes());
 }
 
+QString TextListModel::itemStart(int row, qsizetype characters) const
+{
+    const std::string_view bytes = item(row).bytes();
+    return displayString(bytes.substr(0, static_cast<std::size_t>(std::max<qsizetype>(characters, 0))));
+}
+
 int TextListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_announced);

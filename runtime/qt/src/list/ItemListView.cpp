@@ -80,6 +80,24 @@ void ItemListView::copyCurrentItem() const
         QGuiApplication::clipboard()->setText(m_items.wholeItem(m_current));
 }
 
+void ItemListView::searchFor(const QString& typed, quint64 timestamp)
+{
+    const bool goesOn = !m_searched.isEmpty() &&
+                        timestamp - m_searchedAt < quint64(QApplication::keyboardInputInterval());
+    m_searched = goesOn ? m_searched + typed : typed;
+    m_searchedAt = timestamp;
+    const int count = rowCount();
+    // A new search starts after the current item; a longer one may stay on it.
+    const int from = m_current < 0 ? 0 : (goesOn ? m_current : m_current + 1);
+    for (int i = 0; i < count; ++i) {
+        const int row = int((qint64(from) + i) % count);
+        if (m_items.itemStart(row, m_searched.size()).startsWith(m_searched, Qt::CaseInsensitive)) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+}
+
 int ItemListView::fullyShownRows() const
 {
     return std::max(1, viewport()->height() / rowHeight());
@@ -204,7 +222,13 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
         row = rowCount() - 1;
         break;
     default:
-        event->ignore();
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            !event->text().isEmpty() && event->text().front().isPrint()) {
+            searchFor(event->text(), event->timestamp());
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     if (event->modifiers() & ~(Qt::KeypadModifier)) {

@@ -10,8 +10,8 @@ namespace runtime::qt {
 // A list box for any number of items, all one line high: it draws only the
 // rows in sight, as Qt's item views draw an item, and keeps nothing per row
 // but what its TextListModel holds. One item at a time is selected; the keys,
-// the mouse and the wheel move through the list, and Ctrl+C copies the
-// current item whole.
+// the mouse, the wheel and typing an item's start move through the list, and
+// Ctrl+C copies the current item whole.
 class ItemListView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -35,6 +35,9 @@ public:
     int rowAt(QPoint viewportPoint) const;
     int rowHeight() const;
     void copyCurrentItem() const;
+    // Selects the next item that starts with what was typed; keys typed in
+    // quick succession (QApplication::keyboardInputInterval()) add up.
+    void searchFor(const QString& typed, quint64 timestamp);
 
 signals:
     void currentRowChanged(int row);
@@ -64,6 +67,8 @@ private:
     int m_current = -1;
     int m_selected = -1;
     int m_wheelRemainder = 0;
+    QString m_searched;
+    quint64 m_searchedAt = 0;
     mutable int m_rowHeight = 0; // measured on the first row once there is one
 };
 

@@ -30,6 +30,8 @@ public:
     void append(const runtime::Text& item);
     runtime::Text item(int row) const;
     QString wholeItem(int row) const;
+    // The first `characters` characters of a row, or all of a shorter one.
+    QString itemStart(int row, qsizetype characters) const;
 
     // Between these, appended rows are stored but views hear of them only at
     // the end, all at once: one notice instead of one per row.
