@@ -2,8 +2,9 @@
 // process, and prints the time from the program's start to the first paint of
 // the filled window, `wc -l` on the same file for scale, the peak memory, and
 // how long the window takes to answer a few things a user does: going to the
-// end, paging, selecting and typing in the text box, going to the end, paging
-// and selecting in the list, and resizing the window.
+// end, paging, selecting, typing over everything and undoing it in the text
+// box; going to the end, paging and selecting in the list; and resizing the
+// window.
 //
 //   window_benchmark [--scale F] [--keep DIR] [--huge]
 //
@@ -155,6 +156,9 @@ private:
              }));
         note("text_select_ms",
              timed(text1, [&] { QTest::keyClick(text1, Qt::Key_A, Qt::ControlModifier); }));
+        note("text_replace_all_ms", timed(text1, [&] { QTest::keyClick(text1, Qt::Key_B); }));
+        note("text_undo_ms",
+             timed(text1, [&] { QTest::keyClick(text1, Qt::Key_Z, Qt::ControlModifier); }));
         note("list_end_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_End); }));
         note("list_select_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_Down); }));
         note("list_page_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_PageUp); }));
