@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -349,6 +350,30 @@ private slots:
                  qPrintable(QString::number(end.column - start.column)));
         QTest::keyClicks(&shown.view, u"!"_qs);
         QCOMPARE(shown.view.document().paragraphText(0, 1 << 20), u"!"_qs);
+    }
+
+    // Whatever the user does, the caret stays in the text and in sight, and
+    // the text stays what its offsets say.
+    void randomKeysKeepTheViewWhole()
+    {
+        ShownView shown(numberedLines(300) + "\r\n" + std::string(6000, 'w') + " end", {265, 200});
+        QVERIFY(shown.ready());
+        QGuiApplication::clipboard()->setText(u"pasted\nlines\n"_qs);
+        const QStringList keys{u"Return"_qs, u"Backspace"_qs, u"Del"_qs, u"Left"_qs, u"Right"_qs,
+                               u"Up"_qs, u"Down"_qs, u"PgUp"_qs, u"PgDown"_qs, u"Home"_qs, u"End"_qs,
+                               u"Ctrl+Home"_qs, u"Ctrl+End"_qs, u"Shift+Down"_qs, u"Shift+PgDown"_qs,
+                               u"Ctrl+Z"_qs, u"Ctrl+Shift+Z"_qs, u"Ctrl+V"_qs, u"Ctrl+X"_qs,
+                               u"Ctrl+Backspace"_qs, u"X"_qs, u" "_qs, u"Ctrl+A"_qs};
+        QRandomGenerator random(42);
+        for (int step = 0; step < 1500; ++step) {
+            const QString key = keys[random.bounded(int(keys.size()))];
+            QTest::keySequence(&shown.view, QKeySequence(key));
+            const auto& document = shown.view.document();
+            QCOMPARE(document.clamped(shown.view.caret()), shown.view.caret());
+            QVERIFY2(!shown.view.characterRect(shown.view.caret()).isNull(), qPrintable(key));
+            if (step % 100 == 0)
+                QCOMPARE(shown.text().size(), document.characterCount());
+        }
     }
 
     void drawsSharplyAtTwiceThePixels()
