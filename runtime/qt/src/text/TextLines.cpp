@@ -70,7 +70,21 @@ const QTextLayout& TextLines::layout(qsizetype paragraph, qsizetype chunk)
     const quint64 key = (quint64(m_document.paragraphKey(paragraph)) << 32) | quint64(chunk);
     if (QTextLayout* cached = m_layouts.object(key))
         return *cached;
+    QTextLayout* made = laidOut(paragraph, chunk, -1, {}).release();
+    // Bounded by characters: a cache of long chunks holds fewer of them.
+    m_layouts.insert(key, made, std::max(64, int(made->text().size())));
+    return *made;
+}
 
+std::unique_ptr<QTextLayout> TextLines::layoutWithPreedit(qsizetype paragraph, qsizetype chunk,
+                                                          int column, const QString& preedit) const
+{
+    return laidOut(paragraph, chunk, column, preedit);
+}
+
+std::unique_ptr<QTextLayout> TextLines::laidOut(qsizetype paragraph, qsizetype chunk, int preeditColumn,
+                                                const QString& preedit) const
+{
     const qsizetype start = chunkStart(paragraph, chunk);
     const qsizetype end = chunkStart(paragraph, chunk + 1);
     auto layout = std::make_unique<QTextLayout>(m_document.paragraphText(paragraph, start, end - start), m_font);
@@ -78,6 +92,8 @@ const QTextLayout& TextLines::layout(qsizetype paragraph, qsizetype chunk)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
+    if (!preedit.isEmpty())
+        layout->setPreeditArea(preeditColumn, preedit);
     qreal y = 0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -86,9 +102,7 @@ const QTextLayout& TextLines::layout(qsizetype paragraph, qsizetype chunk)
         y += line.height();
     }
     layout->endLayout();
-    QTextLayout* made = layout.release();
-    m_layouts.insert(key, made);
-    return *made;
+    return layout;
 }
 
 VisualLine TextLines::lineOf(TextPosition position)

@@ -239,25 +239,20 @@ void TextView::paintEvent(QPaintEvent* event)
     qreal y = textTop();
     VisualLine block = m_top;
     while (y < area.bottom()) {
-        const QTextLayout& layout = m_lines.layout(block.paragraph, block.chunk);
-        const qreal firstY = layout.lineAt(block.line).y();
-        const QPointF origin(margin, y - firstY);
+        const bool holdsCaret = block.paragraph == m_caret.paragraph && block.chunk == caretChunk;
         const qsizetype chunkStart = m_lines.chunkStart(block.paragraph, block.chunk);
+        const int caretColumn = int(m_caret.column - chunkStart);
+        // What an input method composes is shown in the line, after the caret.
+        const std::unique_ptr<QTextLayout> composing =
+            holdsCaret && !m_preedit.isEmpty()
+                ? m_lines.layoutWithPreedit(block.paragraph, block.chunk, caretColumn, m_preedit)
+                : nullptr;
+        const QTextLayout& layout = composing ? *composing : m_lines.layout(block.paragraph, block.chunk);
+        const qreal firstY = layout.lineAt(std::min(block.line, layout.lineCount() - 1)).y();
+        const QPointF origin(margin, y - firstY);
         layout.draw(&painter, origin, selectionIn(block), area);
-        if (hasFocus() && block.paragraph == m_caret.paragraph && block.chunk == caretChunk) {
-            const int column = int(m_caret.column - chunkStart);
-            layout.drawCursor(&painter, origin, column, caretWidth);
-            if (!m_preedit.isEmpty()) {
-                QFont underlined = font();
-                underlined.setUnderline(true);
-                painter.setFont(underlined);
-                const QTextLine line = layout.lineForTextPosition(column);
-                painter.drawText(QPointF(origin.x() + line.cursorToX(column),
-                                         origin.y() + line.y() + line.ascent()),
-                                 m_preedit);
-                painter.setFont(font());
-            }
-        }
+        if (hasFocus() && holdsCaret)
+            layout.drawCursor(&painter, origin, caretColumn + int(m_preedit.size()), caretWidth);
         y += layout.boundingRect().height() - firstY;
         VisualLine next{block.paragraph, block.chunk + 1, 0};
         if (next.chunk >= m_lines.chunkCount(block.paragraph)) {

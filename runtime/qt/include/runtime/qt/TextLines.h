@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include <compare>
+#include <memory>
 
 namespace runtime::qt {
 
@@ -39,6 +40,10 @@ public:
     qsizetype chunkStart(qsizetype paragraph, qsizetype chunk) const;
     qsizetype chunkAt(TextPosition position) const;
     const QTextLayout& layout(qsizetype paragraph, qsizetype chunk);
+    // A chunk laid out afresh with an input method's text shown at `column`,
+    // which is not the document's yet; it is not kept.
+    std::unique_ptr<QTextLayout> layoutWithPreedit(qsizetype paragraph, qsizetype chunk, int column,
+                                                   const QString& preedit) const;
 
     VisualLine lineOf(TextPosition position);
     VisualLine lastLine();
@@ -58,12 +63,14 @@ public:
     VisualLine clamped(VisualLine line);
 
 private:
+    std::unique_ptr<QTextLayout> laidOut(qsizetype paragraph, qsizetype chunk, int preeditColumn,
+                                         const QString& preedit) const;
     QTextLine textLine(const VisualLine& line) { return layout(line.paragraph, line.chunk).lineAt(line.line); }
 
     const TextDocument& m_document;
     QFont m_font;
     qreal m_width = 100;
-    QCache<quint64, QTextLayout> m_layouts{1024};
+    QCache<quint64, QTextLayout> m_layouts{1 << 18}; // characters
 };
 
 } // namespace runtime::qt
