@@ -68,8 +68,7 @@ QString TextView::selectedText() const
 
 void TextView::setSelection(TextSelection selection)
 {
-    m_anchor = m_document.clamped(selection.anchor);
-    moveCaret(selection.caret, Move::keepAnchor);
+    showSelection(selection, false);
 }
 
 void TextView::setCaret(TextPosition position)
@@ -91,8 +90,7 @@ void TextView::replace(TextPosition from, TextPosition to, const QString& text)
 
 void TextView::selectAll()
 {
-    m_anchor = {};
-    moveCaret(m_document.end(), Move::keepAnchor);
+    setSelection({{}, m_document.end()});
 }
 
 void TextView::copy() const
@@ -116,12 +114,12 @@ void TextView::paste()
 
 void TextView::undo()
 {
-    showSelection(m_document.undo());
+    showUndoneSelection(m_document.undo());
 }
 
 void TextView::redo()
 {
-    showSelection(m_document.redo());
+    showUndoneSelection(m_document.redo());
 }
 
 void TextView::removeSelectedText()
@@ -132,12 +130,16 @@ void TextView::removeSelectedText()
 
 void TextView::moveCaret(TextPosition position, Move move, bool keepColumn)
 {
-    const TextSelection before = selection();
+    showSelection({move == Move::keepAnchor ? m_anchor : position, position}, keepColumn);
+}
+
+void TextView::showSelection(TextSelection selection, bool keepColumn)
+{
+    const TextSelection before = this->selection();
     if (!keepColumn)
         m_wantedX = -1;
-    m_caret = m_document.clamped(position);
-    if (move == Move::dropAnchor)
-        m_anchor = m_caret;
+    m_anchor = m_document.clamped(selection.anchor);
+    m_caret = m_document.clamped(selection.caret);
     ensureVisible(m_caret);
     viewport()->update();
     if (before.anchor != m_anchor || before.caret != m_caret) {
@@ -161,7 +163,7 @@ void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind
         notifyTextChanged(offset, removed, text);
 }
 
-void TextView::showSelection(std::optional<TextSelection> selection)
+void TextView::showUndoneSelection(std::optional<TextSelection> selection)
 {
     if (!selection)
         return;

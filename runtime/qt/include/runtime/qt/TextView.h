@@ -92,7 +92,9 @@ private:
     void moveCaret(TextPosition position, Move move, bool keepColumn = false);
     void replaceSelection(const QString& text, TextDocument::EditKind kind);
     void documentChanged();
-    void showSelection(std::optional<TextSelection> selection);
+    void showSelection(TextSelection selection, bool keepColumn);
+    // After an undo or a redo, the selection it gives.
+    void showUndoneSelection(std::optional<TextSelection> selection);
     TextPosition previousCharacter(TextPosition position) const;
     TextPosition nextCharacter(TextPosition position) const;
     TextPosition previousWord(TextPosition position) const;
