@@ -376,6 +376,21 @@ private slots:
         }
     }
 
+    void selectedLineBreakIsShown()
+    {
+        ShownView shown("ab\r\ncd"s, {200, 60});
+        QVERIFY(shown.ready());
+        const QRect endOfFirstLine = shown.view.characterRect(shown.at(2));
+        const QPoint justAfter(endOfFirstLine.left() + 2, endOfFirstLine.center().y());
+        const auto colourAfterTheLine = [&](int to) {
+            shown.view.setSelection({shown.at(0), shown.at(to)});
+            return shown.view.viewport()->grab().toImage().pixelColor(justAfter);
+        };
+        const QColor highlight = shown.view.palette().highlight().color();
+        QCOMPARE(colourAfterTheLine(4), highlight); // "ab", the break and "c"
+        QVERIFY(colourAfterTheLine(2) != highlight); // "ab" alone
+    }
+
     void drawsSharplyAtTwiceThePixels()
     {
         ShownView shown("Ilustracije"s, {200, 60});

@@ -253,6 +253,7 @@ void TextView::paintEvent(QPaintEvent* event)
         const qreal firstY = layout.lineAt(std::min(block.line, layout.lineCount() - 1)).y();
         const QPointF origin(margin, y - firstY);
         layout.draw(&painter, origin, selectionIn(block), area);
+        drawSelectedLineBreak(painter, block, layout, origin);
         if (hasFocus() && holdsCaret)
             layout.drawCursor(&painter, origin, caretColumn + int(m_preedit.size()), caretWidth);
         y += layout.boundingRect().height() - firstY;
@@ -264,6 +265,23 @@ void TextView::paintEvent(QPaintEvent* event)
         }
         block = next;
     }
+}
+
+// A selected line break shows as a space's width of selection after the
+// paragraph's last line, as in Qt's own text boxes.
+void TextView::drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
+                                     const QTextLayout& layout, QPointF origin) const
+{
+    const auto [from, to] = ordered(selection());
+    const bool breakSelected = from != to && block.paragraph >= from.paragraph &&
+                               block.paragraph < to.paragraph &&
+                               block.chunk + 1 == m_lines.chunkCount(block.paragraph);
+    if (!breakSelected || layout.lineCount() == 0)
+        return;
+    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+    const QRectF mark(origin.x() + last.cursorToX(last.textStart() + last.textLength()), origin.y() + last.y(),
+                      QFontMetricsF(font()).horizontalAdvance(u' '), last.height());
+    painter.fillRect(mark, palette().highlight());
 }
 
 QList<QTextLayout::FormatRange> TextView::selectionIn(const VisualLine& line) const
