@@ -1,5 +1,5 @@
-#include "Accessible.h"
 #include "runtime/qt/ItemListView.h"
+#include "Accessible.h"
 #include "runtime/qt/QtListBox.h"
 
 #include <QAccessible>
@@ -102,8 +102,8 @@ private slots:
         const quint64 apart = QApplication::keyboardInputInterval() + 1;
 
         QCOMPARE(type(u"k"_qs, 1000), 1);
-        QCOMPARE(type(u"a"_qs, 1001), 3);          // "ka", typed in quick succession
-        QCOMPARE(type(u"k"_qs, 1001 + apart), 4);  // a new search goes on after the current
+        QCOMPARE(type(u"a"_qs, 1001), 3);             // "ka", typed in quick succession
+        QCOMPARE(type(u"k"_qs, 1001 + apart), 4);     // a new search goes on after the current
         QCOMPARE(type(u"k"_qs, 1001 + 2 * apart), 1); // and comes round
         QCOMPARE(type(u"š"_qs, 1001 + 3 * apart), 2); // whatever the case
         QCOMPARE(type(u"z"_qs, 1001 + 4 * apart), 2); // no such item: the selection stays
@@ -118,8 +118,8 @@ private slots:
         QCOMPARE(list.view.selectedRow(), 2);
 
         const QPoint middle = list.view.viewport()->rect().center();
-        QWheelEvent down(middle, list.view.viewport()->mapToGlobal(middle), {}, {0, -240}, Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent down(middle, list.view.viewport()->mapToGlobal(middle), {}, {0, -240},
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(list.view.viewport(), &down);
         QCOMPARE(list.view.firstShownRow(), 2 * QApplication::wheelScrollLines());
         QCOMPARE(list.view.selectedRow(), 2); // scrolling selects nothing
@@ -133,7 +133,8 @@ private slots:
     {
         ShownList list(3);
         QVERIFY(list.ready());
-        QCOMPARE(accessible::items(&list.view), QStringList({u"item 0"_qs, u"item 1"_qs, u"item 2"_qs}));
+        QCOMPARE(accessible::items(&list.view),
+                 QStringList({u"item 0"_qs, u"item 1"_qs, u"item 2"_qs}));
         list.view.setCurrentRow(1);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list.view);
         QCOMPARE(face->role(), QAccessible::List);

@@ -40,22 +40,23 @@ private slots:
         QTest::addColumn<int>("endOffset");
 
         QTest::newRow("typing into nothing") << QByteArray() << 0 << 0 << u"a"_qs << u"a"_qs << 1;
-        QTest::newRow("insert inside a paragraph") << QByteArray("ab\r\ncd") << 1 << 1 << u"X"_qs
-                                                   << u"aXb\ncd"_qs << 2;
-        QTest::newRow("line break splits") << QByteArray("ab\r\ncd") << 4 << 4 << u"\n"_qs
-                                           << u"ab\nc\nd"_qs << 5;
+        QTest::newRow("insert inside a paragraph")
+            << QByteArray("ab\r\ncd") << 1 << 1 << u"X"_qs << u"aXb\ncd"_qs << 2;
+        QTest::newRow("line break splits")
+            << QByteArray("ab\r\ncd") << 4 << 4 << u"\n"_qs << u"ab\nc\nd"_qs << 5;
         QTest::newRow("CR LF, CR and U+2029 all break")
             << QByteArray("x") << 1 << 1 << u"1\r\n2\r3\u20294"_qs << u"x1\n2\n3\n4"_qs << 8;
-        QTest::newRow("removal joins paragraphs") << QByteArray("ab\r\ncd\r\nef") << 1 << 7
-                                                  << QString() << u"af"_qs << 1;
-        QTest::newRow("removing the break") << QByteArray("ab\r\ncd") << 2 << 3 << QString()
-                                            << u"abcd"_qs << 2;
+        QTest::newRow("removal joins paragraphs")
+            << QByteArray("ab\r\ncd\r\nef") << 1 << 7 << QString() << u"af"_qs << 1;
+        QTest::newRow("removing the break")
+            << QByteArray("ab\r\ncd") << 2 << 3 << QString() << u"abcd"_qs << 2;
         QTest::newRow("replace across paragraphs")
             << QByteArray("ab\r\ncd") << 1 << 4 << u"1\n2"_qs << u"a1\n2d"_qs << 4;
-        QTest::newRow("everything by nothing") << QByteArray("ab\r\n\r\ncd") << 0 << 6
-                                               << QString() << QString() << 0;
+        QTest::newRow("everything by nothing")
+            << QByteArray("ab\r\n\r\ncd") << 0 << 6 << QString() << QString() << 0;
         QTest::newRow("symbols stay what they show")
-            << QByteArray("a\0b\rc\nd", 7) << 7 << 7 << u"!"_qs << u"a\u2400b\u240Dc\u240Ad!"_qs << 8;
+            << QByteArray("a\0b\rc\nd", 7) << 7 << 7 << u"!"_qs << u"a\u2400b\u240Dc\u240Ad!"_qs
+            << 8;
     }
 
     void replaceEditsParagraphs()
@@ -90,15 +91,18 @@ private slots:
 
         for (int edit = 0; edit < 400; ++edit) {
             const auto from = random.bounded(qint64(expected.size() + 1));
-            const auto length = std::min<qint64>(random.bounded(qint64(40000)), expected.size() - from);
+            const auto length =
+                std::min<qint64>(random.bounded(qint64(40000)), expected.size() - from);
             const QString inserted = insertions[random.bounded(int(insertions.size()))];
-            document.replace(document.positionAt(from), document.positionAt(from + length), inserted);
+            document.replace(document.positionAt(from), document.positionAt(from + length),
+                             inserted);
             expected.replace(from, length, inserted);
         }
 
         QCOMPARE(document.characterCount(), expected.size());
         QCOMPARE(wholeText(document), expected);
-        for (qint64 offset : {qint64(0), expected.size() / 3, expected.size() / 2, expected.size()}) {
+        for (qint64 offset :
+             {qint64(0), expected.size() / 3, expected.size() / 2, expected.size()}) {
             const TextPosition position = document.positionAt(offset);
             QCOMPARE(document.offsetOf(position), offset);
         }
@@ -110,10 +114,11 @@ private slots:
         TextDocument document = documentOf("one\r\ntwo"s);
         const auto typeAt = [&](qint64 offset, const QString& text) {
             const TextPosition at = document.positionAt(offset);
-            document.replace(at, at, text, TextDocument::EditKind::typing, runtime::qt::TextSelection{at, at});
+            document.replace(at, at, text, TextDocument::EditKind::typing,
+                             runtime::qt::TextSelection{at, at});
         };
         typeAt(3, u"a"_qs);
-        typeAt(4, u"b"_qs);            // goes on typing: the same step
+        typeAt(4, u"b"_qs); // goes on typing: the same step
         document.replace(document.positionAt(0), document.positionAt(2), {}); // a step of its own
         QCOMPARE(wholeText(document), u"eab\ntwo"_qs);
 
@@ -137,7 +142,8 @@ private slots:
         TextDocument document = documentOf("abc"s);
         for (const qint64 offset : {1, 3}) {
             const TextPosition at = document.positionAt(offset);
-            document.replace(at, at, u"-"_qs, TextDocument::EditKind::typing, runtime::qt::TextSelection{at, at});
+            document.replace(at, at, u"-"_qs, TextDocument::EditKind::typing,
+                             runtime::qt::TextSelection{at, at});
         }
         QCOMPARE(wholeText(document), u"a-b-c"_qs);
         document.undo();

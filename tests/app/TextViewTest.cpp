@@ -1,5 +1,5 @@
-#include "Accessible.h"
 #include "runtime/qt/TextView.h"
+#include "Accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -76,30 +76,33 @@ private slots:
         // The text is "one two\nthree"; offset 3 is after "one".
         QTest::newRow("typing") << u"text:X"_qs << 3 << u"oneX two\nthree"_qs << 4 << 4;
         QTest::newRow("Backspace") << u"Backspace"_qs << 3 << u"on two\nthree"_qs << 2 << 2;
-        QTest::newRow("Backspace at a paragraph's start joins") << u"Backspace"_qs << 8
-                                                               << u"one twothree"_qs << 7 << 7;
-        QTest::newRow("Backspace at the start does nothing") << u"Backspace"_qs << 0
-                                                             << u"one two\nthree"_qs << 0 << 0;
+        QTest::newRow("Backspace at a paragraph's start joins")
+            << u"Backspace"_qs << 8 << u"one twothree"_qs << 7 << 7;
+        QTest::newRow("Backspace at the start does nothing")
+            << u"Backspace"_qs << 0 << u"one two\nthree"_qs << 0 << 0;
         QTest::newRow("Delete") << u"Del"_qs << 3 << u"onetwo\nthree"_qs << 3 << 3;
-        QTest::newRow("Delete at a paragraph's end joins") << u"Del"_qs << 7
-                                                          << u"one twothree"_qs << 7 << 7;
+        QTest::newRow("Delete at a paragraph's end joins")
+            << u"Del"_qs << 7 << u"one twothree"_qs << 7 << 7;
         QTest::newRow("Enter splits") << u"Return"_qs << 3 << u"one\n two\nthree"_qs << 4 << 4;
         QTest::newRow("arrows") << u"Right,Right,Left"_qs << 3 << u"one two\nthree"_qs << 4 << 4;
         QTest::newRow("Right at a paragraph's end goes to the next")
             << u"Right"_qs << 7 << u"one two\nthree"_qs << 8 << 8;
-        QTest::newRow("Left at the start stays") << u"Left"_qs << 0 << u"one two\nthree"_qs << 0 << 0;
-        QTest::newRow("Down keeps the column") << u"Down"_qs << 2 << u"one two\nthree"_qs << 10 << 10;
+        QTest::newRow("Left at the start stays")
+            << u"Left"_qs << 0 << u"one two\nthree"_qs << 0 << 0;
+        QTest::newRow("Down keeps the column")
+            << u"Down"_qs << 2 << u"one two\nthree"_qs << 10 << 10;
         QTest::newRow("Up keeps the column") << u"Up"_qs << 11 << u"one two\nthree"_qs << 3 << 3;
         QTest::newRow("Home and End") << u"End"_qs << 1 << u"one two\nthree"_qs << 7 << 7;
         QTest::newRow("Home") << u"Home"_qs << 5 << u"one two\nthree"_qs << 0 << 0;
-        QTest::newRow("Ctrl+End and Ctrl+Home") << u"Ctrl+End"_qs << 1 << u"one two\nthree"_qs << 13 << 13;
+        QTest::newRow("Ctrl+End and Ctrl+Home")
+            << u"Ctrl+End"_qs << 1 << u"one two\nthree"_qs << 13 << 13;
         QTest::newRow("Ctrl+Home") << u"Ctrl+Home"_qs << 10 << u"one two\nthree"_qs << 0 << 0;
-        QTest::newRow("Ctrl+Right goes to the next word") << u"Ctrl+Right"_qs << 0
-                                                         << u"one two\nthree"_qs << 4 << 4;
-        QTest::newRow("Ctrl+Left goes to the word's start") << u"Ctrl+Left"_qs << 6
-                                                           << u"one two\nthree"_qs << 4 << 4;
-        QTest::newRow("Shift selects") << u"Shift+Right,Shift+Right"_qs << 3
-                                       << u"one two\nthree"_qs << 5 << 3;
+        QTest::newRow("Ctrl+Right goes to the next word")
+            << u"Ctrl+Right"_qs << 0 << u"one two\nthree"_qs << 4 << 4;
+        QTest::newRow("Ctrl+Left goes to the word's start")
+            << u"Ctrl+Left"_qs << 6 << u"one two\nthree"_qs << 4 << 4;
+        QTest::newRow("Shift selects")
+            << u"Shift+Right,Shift+Right"_qs << 3 << u"one two\nthree"_qs << 5 << 3;
         QTest::newRow("Shift+Down selects across paragraphs")
             << u"Shift+Down"_qs << 1 << u"one two\nthree"_qs << 9 << 1;
         QTest::newRow("typing replaces the selection")
@@ -108,12 +111,16 @@ private slots:
             << u"Shift+Left,Shift+Left,Backspace"_qs << 3 << u"o two\nthree"_qs << 1 << 1;
         QTest::newRow("Left drops the selection at its start")
             << u"Shift+Right,Shift+Right,Left"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
-        QTest::newRow("Ctrl+A selects everything") << u"Ctrl+A"_qs << 5 << u"one two\nthree"_qs << 13 << 0;
-        QTest::newRow("Ctrl+A then typing replaces it") << u"Ctrl+A,text:z"_qs << 5 << u"z"_qs << 1 << 1;
+        QTest::newRow("Ctrl+A selects everything")
+            << u"Ctrl+A"_qs << 5 << u"one two\nthree"_qs << 13 << 0;
+        QTest::newRow("Ctrl+A then typing replaces it")
+            << u"Ctrl+A,text:z"_qs << 5 << u"z"_qs << 1 << 1;
         QTest::newRow("undo takes back the typing at once")
             << u"text:abc,Ctrl+Z"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
-        QTest::newRow("redo") << u"text:abc,Ctrl+Z,Ctrl+Shift+Z"_qs << 3 << u"oneabc two\nthree"_qs << 6 << 6;
-        QTest::newRow("undo of Enter") << u"Return,Ctrl+Z"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
+        QTest::newRow("redo") << u"text:abc,Ctrl+Z,Ctrl+Shift+Z"_qs << 3 << u"oneabc two\nthree"_qs
+                              << 6 << 6;
+        QTest::newRow("undo of Enter")
+            << u"Return,Ctrl+Z"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
         QTest::newRow("Tab is not typed") << u"text:\t"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
     }
 
@@ -272,8 +279,8 @@ private slots:
         std::unique_ptr<QMenu> menu(shown.view.createStandardContextMenu());
         menu->findChild<QAction*>(u"select-all"_qs)->trigger();
         QCOMPARE(shown.view.selectedText(), u"abc"_qs);
-        QCOMPARE(enabledActions(),
-                 QStringList({u"edit-cut"_qs, u"edit-copy"_qs, u"edit-delete"_qs, u"select-all"_qs}));
+        QCOMPARE(enabledActions(), QStringList({u"edit-cut"_qs, u"edit-copy"_qs, u"edit-delete"_qs,
+                                                u"select-all"_qs}));
 
         menu.reset(shown.view.createStandardContextMenu());
         menu->findChild<QAction*>(u"edit-cut"_qs)->trigger();
@@ -321,7 +328,8 @@ private slots:
         int start = 0;
         int end = 0;
         QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), u"two"_qs);
-        QCOMPARE(text->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end), u"one two"_qs);
+        QCOMPARE(text->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end),
+                 u"one two"_qs);
 
         text->setSelection(0, 1, 3);
         QCOMPARE(shown.view.selectedText(), u"ne"_qs);
@@ -359,11 +367,29 @@ private slots:
         ShownView shown(numberedLines(300) + "\r\n" + std::string(6000, 'w') + " end", {265, 200});
         QVERIFY(shown.ready());
         QGuiApplication::clipboard()->setText(u"pasted\nlines\n"_qs);
-        const QStringList keys{u"Return"_qs, u"Backspace"_qs, u"Del"_qs, u"Left"_qs, u"Right"_qs,
-                               u"Up"_qs, u"Down"_qs, u"PgUp"_qs, u"PgDown"_qs, u"Home"_qs, u"End"_qs,
-                               u"Ctrl+Home"_qs, u"Ctrl+End"_qs, u"Shift+Down"_qs, u"Shift+PgDown"_qs,
-                               u"Ctrl+Z"_qs, u"Ctrl+Shift+Z"_qs, u"Ctrl+V"_qs, u"Ctrl+X"_qs,
-                               u"Ctrl+Backspace"_qs, u"X"_qs, u" "_qs, u"Ctrl+A"_qs};
+        const QStringList keys{u"Return"_qs,
+                               u"Backspace"_qs,
+                               u"Del"_qs,
+                               u"Left"_qs,
+                               u"Right"_qs,
+                               u"Up"_qs,
+                               u"Down"_qs,
+                               u"PgUp"_qs,
+                               u"PgDown"_qs,
+                               u"Home"_qs,
+                               u"End"_qs,
+                               u"Ctrl+Home"_qs,
+                               u"Ctrl+End"_qs,
+                               u"Shift+Down"_qs,
+                               u"Shift+PgDown"_qs,
+                               u"Ctrl+Z"_qs,
+                               u"Ctrl+Shift+Z"_qs,
+                               u"Ctrl+V"_qs,
+                               u"Ctrl+X"_qs,
+                               u"Ctrl+Backspace"_qs,
+                               u"X"_qs,
+                               u" "_qs,
+                               u"Ctrl+A"_qs};
         QRandomGenerator random(42);
         for (int step = 0; step < 1500; ++step) {
             const QString key = keys[random.bounded(int(keys.size()))];
@@ -387,7 +413,7 @@ private slots:
             return shown.view.viewport()->grab().toImage().pixelColor(justAfter);
         };
         const QColor highlight = shown.view.palette().highlight().color();
-        QCOMPARE(colourAfterTheLine(4), highlight); // "ab", the break and "c"
+        QCOMPARE(colourAfterTheLine(4), highlight);  // "ab", the break and "c"
         QVERIFY(colourAfterTheLine(2) != highlight); // "ab" alone
     }
 

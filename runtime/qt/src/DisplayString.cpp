@@ -7,7 +7,8 @@ namespace runtime::qt {
 QString displayString(std::string_view bytes)
 {
     QString shown(qsizetype(bytes.size()), Qt::Uninitialized);
-    shown.resize(qsizetype(runtime::writeDisplayText(bytes, reinterpret_cast<char16_t*>(shown.data()))));
+    shown.resize(
+        qsizetype(runtime::writeDisplayText(bytes, reinterpret_cast<char16_t*>(shown.data()))));
     return shown;
 }
 

@@ -94,7 +94,8 @@ QString TextListModel::wholeItem(int row) const
 QString TextListModel::itemStart(int row, qsizetype characters) const
 {
     const std::string_view bytes = item(row).bytes();
-    return displayString(bytes.substr(0, static_cast<std::size_t>(std::max<qsizetype>(characters, 0))));
+    return displayString(
+        bytes.substr(0, static_cast<std::size_t>(std::max<qsizetype>(characters, 0))));
 }
 
 int TextListModel::rowCount(const QModelIndex& parent) const

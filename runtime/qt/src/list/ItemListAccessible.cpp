@@ -24,7 +24,10 @@ public:
     bool isValid() const override { return m_view && m_row < m_view->rowCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_view);
+    }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -48,7 +51,9 @@ public:
         if (!isValid())
             return {};
         const QRect shown = m_view->rowRect(m_row);
-        return shown.isNull() ? QRect() : QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+        return shown.isNull()
+                   ? QRect()
+                   : QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
     }
 
     QAccessible::State state() const override
@@ -115,7 +120,8 @@ public:
 
     QAccessibleInterface* focusChild() const override
     {
-        return view()->hasFocus() && view()->currentRow() >= 0 ? child(view()->currentRow()) : nullptr;
+        return view()->hasFocus() && view()->currentRow() >= 0 ? child(view()->currentRow())
+                                                               : nullptr;
     }
 
 private:

@@ -129,7 +129,8 @@ QStyleOptionViewItem ItemListView::itemOption() const
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     option.decorationAlignment = Qt::AlignCenter;
     option.textElideMode = Qt::ElideRight;
-    option.showDecorationSelected = style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
+    option.showDecorationSelected =
+        style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
     option.viewItemPosition = QStyleOptionViewItem::OnlyOne;
     option.widget = this;
     return option;
@@ -139,7 +140,8 @@ void ItemListView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     const int first = firstShownRow() + std::max(0, event->rect().top()) / rowHeight();
-    const int last = std::min(rowCount() - 1, firstShownRow() + event->rect().bottom() / rowHeight());
+    const int last =
+        std::min(rowCount() - 1, firstShownRow() + event->rect().bottom() / rowHeight());
     QStyleOptionViewItem option = itemOption();
     const QStyle::State state = option.state;
     for (int row = first; row <= last; ++row) {
@@ -184,8 +186,9 @@ bool ItemListView::viewportEvent(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const int row = rowAt(help->pos());
         if (row >= 0)
-            QToolTip::showText(help->globalPos(), m_items.index(row).data(Qt::ToolTipRole).toString(),
-                               viewport(), rowRect(row));
+            QToolTip::showText(help->globalPos(),
+                               m_items.index(row).data(Qt::ToolTipRole).toString(), viewport(),
+                               rowRect(row));
         else
             QToolTip::hideText();
         return true;

@@ -42,7 +42,8 @@ void ParagraphList::finish()
 Paragraph ParagraphList::at(qsizetype index) const
 {
     const qsizetype block = blockOf(index);
-    return m_blocks[std::size_t(block)].paragraphs[std::size_t(index - m_firstIndex[std::size_t(block)])];
+    return m_blocks[std::size_t(block)]
+        .paragraphs[std::size_t(index - m_firstIndex[std::size_t(block)])];
 }
 
 qint64 ParagraphList::characterCount() const noexcept

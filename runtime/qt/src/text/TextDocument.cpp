@@ -20,7 +20,8 @@ const std::array<QChar, 256>& shownCharacters()
     static const std::array<QChar, 256> characters = [] {
         std::array<QChar, 256> table{};
         for (int byte = 0; byte < 256; ++byte)
-            table[std::size_t(byte)] = QChar(runtime::windows1250ToUnicode(static_cast<unsigned char>(byte)));
+            table[std::size_t(byte)] =
+                QChar(runtime::windows1250ToUnicode(static_cast<unsigned char>(byte)));
         table['\0'] = QChar(runtime::visibleNul);
         table['\r'] = QChar(runtime::visibleCarriageReturn);
         table['\n'] = QChar(runtime::visibleLineFeed);
@@ -113,7 +114,8 @@ QString TextDocument::paragraphText(qsizetype paragraph, qsizetype from, qsizety
         if (piece.typed) {
             std::copy_n(m_typed.constData() + piece.start, piece.length, out);
         } else {
-            const auto* bytes = reinterpret_cast<const unsigned char*>(m_text.bytes().data()) + piece.start;
+            const auto* bytes =
+                reinterpret_cast<const unsigned char*>(m_text.bytes().data()) + piece.start;
             for (std::uint32_t i = 0; i < piece.length; ++i)
                 out[i] = shown[bytes[i]];
         }
@@ -144,7 +146,8 @@ TextPosition TextDocument::end() const
 TextPosition TextDocument::clamped(TextPosition position) const
 {
     position.paragraph = std::clamp<qsizetype>(position.paragraph, 0, paragraphCount() - 1);
-    position.column = std::clamp<qsizetype>(position.column, 0, paragraphLength(position.paragraph));
+    position.column =
+        std::clamp<qsizetype>(position.column, 0, paragraphLength(position.paragraph));
     return position;
 }
 
@@ -188,7 +191,8 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
             column = 0;
         }
         if (!lines[line].isEmpty()) {
-            const Piece typed{std::uint32_t(m_typed.size()), std::uint32_t(lines[line].size()), true};
+            const Piece typed{std::uint32_t(m_typed.size()), std::uint32_t(lines[line].size()),
+                              true};
             m_typed += lines[line];
             if (!pieces.empty() && pieces.back().typed &&
                 pieces.back().start + pieces.back().length == typed.start)
@@ -231,7 +235,8 @@ std::optional<TextSelection> TextDocument::redo()
     return TextSelection{edit.after, edit.after};
 }
 
-void TextDocument::appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype from, qsizetype to) const
+void TextDocument::appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype from,
+                               qsizetype to) const
 {
     if (from >= to)
         return;
@@ -252,7 +257,8 @@ void TextDocument::appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype fr
         const qsizetype cutFrom = std::max(from, start);
         const qsizetype cutTo = std::min(to, end);
         if (cutFrom < cutTo)
-            add({piece.start + std::uint32_t(cutFrom - start), std::uint32_t(cutTo - cutFrom), piece.typed});
+            add({piece.start + std::uint32_t(cutFrom - start), std::uint32_t(cutTo - cutFrom),
+                 piece.typed});
         start = end;
         if (start >= to)
             break;

@@ -82,12 +82,13 @@ std::unique_ptr<QTextLayout> TextLines::layoutWithPreedit(qsizetype paragraph, q
     return laidOut(paragraph, chunk, column, preedit);
 }
 
-std::unique_ptr<QTextLayout> TextLines::laidOut(qsizetype paragraph, qsizetype chunk, int preeditColumn,
-                                                const QString& preedit) const
+std::unique_ptr<QTextLayout> TextLines::laidOut(qsizetype paragraph, qsizetype chunk,
+                                                int preeditColumn, const QString& preedit) const
 {
     const qsizetype start = chunkStart(paragraph, chunk);
     const qsizetype end = chunkStart(paragraph, chunk + 1);
-    auto layout = std::make_unique<QTextLayout>(m_document.paragraphText(paragraph, start, end - start), m_font);
+    auto layout = std::make_unique<QTextLayout>(
+        m_document.paragraphText(paragraph, start, end - start), m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
@@ -198,7 +199,8 @@ VisualLine TextLines::clamped(VisualLine line)
 {
     line.paragraph = std::clamp<qsizetype>(line.paragraph, 0, m_document.paragraphCount() - 1);
     line.chunk = std::clamp<qsizetype>(line.chunk, 0, chunkCount(line.paragraph) - 1);
-    line.line = std::clamp(line.line, 0, std::max(0, layout(line.paragraph, line.chunk).lineCount() - 1));
+    line.line =
+        std::clamp(line.line, 0, std::max(0, layout(line.paragraph, line.chunk).lineCount() - 1));
     return line;
 }
 

@@ -5,8 +5,8 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -249,7 +249,8 @@ void TextView::paintEvent(QPaintEvent* event)
             holdsCaret && !m_preedit.isEmpty()
                 ? m_lines.layoutWithPreedit(block.paragraph, block.chunk, caretColumn, m_preedit)
                 : nullptr;
-        const QTextLayout& layout = composing ? *composing : m_lines.layout(block.paragraph, block.chunk);
+        const QTextLayout& layout =
+            composing ? *composing : m_lines.layout(block.paragraph, block.chunk);
         const qreal firstY = layout.lineAt(std::min(block.line, layout.lineCount() - 1)).y();
         const QPointF origin(margin, y - firstY);
         layout.draw(&painter, origin, selectionIn(block), area);
@@ -279,8 +280,9 @@ void TextView::drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
     if (!breakSelected || layout.lineCount() == 0)
         return;
     const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-    const QRectF mark(origin.x() + last.cursorToX(last.textStart() + last.textLength()), origin.y() + last.y(),
-                      QFontMetricsF(font()).horizontalAdvance(u' '), last.height());
+    const QRectF mark(origin.x() + last.cursorToX(last.textStart() + last.textLength()),
+                      origin.y() + last.y(), QFontMetricsF(font()).horizontalAdvance(u' '),
+                      last.height());
     painter.fillRect(mark, palette().highlight());
 }
 
@@ -291,7 +293,8 @@ QList<QTextLayout::FormatRange> TextView::selectionIn(const VisualLine& line) co
         return {};
     const qsizetype chunkStart = m_lines.chunkStart(line.paragraph, line.chunk);
     const qsizetype chunkEnd = m_lines.chunkStart(line.paragraph, line.chunk + 1);
-    const qsizetype start = std::max(line.paragraph == from.paragraph ? from.column : 0, chunkStart);
+    const qsizetype start =
+        std::max(line.paragraph == from.paragraph ? from.column : 0, chunkStart);
     const qsizetype end = std::min(
         line.paragraph == to.paragraph ? to.column : m_document.paragraphLength(line.paragraph),
         chunkEnd);
@@ -484,8 +487,9 @@ void TextView::notifyCaretMoved()
     const int caret = int(std::min<qint64>(m_document.offsetOf(m_caret), INT_MAX));
     if (hasSelection()) {
         const auto [from, to] = ordered(selection());
-        QAccessibleTextSelectionEvent event(this, int(std::min<qint64>(m_document.offsetOf(from), INT_MAX)),
-                                            int(std::min<qint64>(m_document.offsetOf(to), INT_MAX)));
+        QAccessibleTextSelectionEvent event(
+            this, int(std::min<qint64>(m_document.offsetOf(from), INT_MAX)),
+            int(std::min<qint64>(m_document.offsetOf(to), INT_MAX)));
         event.setCursorPosition(caret);
         QAccessible::updateAccessibility(&event);
     } else {
@@ -496,7 +500,8 @@ void TextView::notifyCaretMoved()
 
 void TextView::notifyTextChanged(qint64 offset, const QString& removed, const QString& inserted)
 {
-    QAccessibleTextUpdateEvent event(this, int(std::min<qint64>(offset, INT_MAX)), removed, inserted);
+    QAccessibleTextUpdateEvent event(this, int(std::min<qint64>(offset, INT_MAX)), removed,
+                                     inserted);
     QAccessible::updateAccessibility(&event);
 }
 

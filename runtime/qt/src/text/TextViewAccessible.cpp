@@ -63,7 +63,10 @@ public:
         *endOffset = offsetOf(to);
     }
     int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
     void removeSelection(int selectionIndex) override
     {
         if (selectionIndex == 0)
@@ -181,7 +184,8 @@ private:
         case QAccessible::SentenceBoundary:
         case QAccessible::ParagraphBoundary: {
             const TextPosition start{position.paragraph, 0};
-            const TextPosition end{position.paragraph, document().paragraphLength(position.paragraph)};
+            const TextPosition end{position.paragraph,
+                                   document().paragraphLength(position.paragraph)};
             // With its line break, as a paragraph of Qt's text boxes is read.
             return {offsetOf(start), std::min(offsetOf(end) + 1, count)};
         }

@@ -26,8 +26,8 @@ constexpr qsizetype wordSearch = 4096;
 
 bool typable(const QString& text)
 {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                          [](QChar c) { return c.isPrint() || c.isSurrogate(); });
 }
 
 struct MovementKey
@@ -54,10 +54,17 @@ constexpr std::array movementKeys{
 };
 
 constexpr std::array editingKeys{
-    QKeySequence::SelectAll, QKeySequence::Copy,      QKeySequence::Cut,
-    QKeySequence::Paste,     QKeySequence::Undo,      QKeySequence::Redo,
-    QKeySequence::Delete,    QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
-    QKeySequence::DeleteEndOfWord, QKeySequence::InsertParagraphSeparator,
+    QKeySequence::SelectAll,
+    QKeySequence::Copy,
+    QKeySequence::Cut,
+    QKeySequence::Paste,
+    QKeySequence::Undo,
+    QKeySequence::Redo,
+    QKeySequence::Delete,
+    QKeySequence::Backspace,
+    QKeySequence::DeleteStartOfWord,
+    QKeySequence::DeleteEndOfWord,
+    QKeySequence::InsertParagraphSeparator,
     QKeySequence::InsertLineSeparator,
 };
 
@@ -189,7 +196,8 @@ bool TextView::handleEditingKey(QKeyEvent* event)
         replace(m_caret, nextWord(m_caret), {});
     else if (event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord))
         hasSelection() ? removeSelectedText() : replace(m_caret, nextCharacter(m_caret), {});
-    else if (event->matches(QKeySequence::Backspace) || event->matches(QKeySequence::DeleteStartOfWord) ||
+    else if (event->matches(QKeySequence::Backspace) ||
+             event->matches(QKeySequence::DeleteStartOfWord) ||
              (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)))
         hasSelection() ? removeSelectedText() : replace(previousCharacter(m_caret), m_caret, {});
     else
@@ -201,7 +209,8 @@ TextPosition TextView::nextCharacter(TextPosition position) const
 {
     if (position.column < m_document.paragraphLength(position.paragraph)) {
         const QString pair = m_document.paragraphText(position.paragraph, position.column, 2);
-        const bool surrogates = pair.size() == 2 && pair[0].isHighSurrogate() && pair[1].isLowSurrogate();
+        const bool surrogates =
+            pair.size() == 2 && pair[0].isHighSurrogate() && pair[1].isLowSurrogate();
         return {position.paragraph, position.column + (surrogates ? 2 : 1)};
     }
     if (position.paragraph + 1 < m_document.paragraphCount())
@@ -213,8 +222,10 @@ TextPosition TextView::previousCharacter(TextPosition position) const
 {
     if (position.column > 0) {
         const qsizetype from = std::max<qsizetype>(0, position.column - 2);
-        const QString pair = m_document.paragraphText(position.paragraph, from, position.column - from);
-        const bool surrogates = pair.size() == 2 && pair[0].isHighSurrogate() && pair[1].isLowSurrogate();
+        const QString pair =
+            m_document.paragraphText(position.paragraph, from, position.column - from);
+        const bool surrogates =
+            pair.size() == 2 && pair[0].isHighSurrogate() && pair[1].isLowSurrogate();
         return {position.paragraph, position.column - (surrogates ? 2 : 1)};
     }
     if (position.paragraph > 0)
@@ -245,7 +256,8 @@ TextPosition TextView::previousWord(TextPosition position) const
     if (position.column == 0)
         return previousCharacter(position);
     const qsizetype from = std::max<qsizetype>(0, position.column - wordSearch);
-    const QString before = m_document.paragraphText(position.paragraph, from, position.column - from);
+    const QString before =
+        m_document.paragraphText(position.paragraph, from, position.column - from);
     qsizetype i = before.size();
     while (i > 0 && before[i - 1].isSpace())
         --i;
@@ -297,7 +309,8 @@ void TextView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
-    moveCaret(positionAtPoint(event->position().toPoint()), extend ? Move::keepAnchor : Move::dropAnchor);
+    moveCaret(positionAtPoint(event->position().toPoint()),
+              extend ? Move::keepAnchor : Move::dropAnchor);
     m_selectingWithMouse = true;
     event->accept();
 }
@@ -445,11 +458,12 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImTextBeforeCursor:
         return m_document.paragraphText(m_caret.paragraph, chunkStart, m_caret.column - chunkStart);
     case Qt::ImTextAfterCursor:
-        return m_document.paragraphText(m_caret.paragraph, m_caret.column, chunkEnd - m_caret.column);
+        return m_document.paragraphText(m_caret.paragraph, m_caret.column,
+                                        chunkEnd - m_caret.column);
     case Qt::ImCurrentSelection: {
         const auto [from, to] = std::minmax(m_anchor, m_caret);
         return m_document.offsetOf(to) - m_document.offsetOf(from) <= wordSearch ? selectedText()
-                                                                                : QString();
+                                                                                 : QString();
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(query);

@@ -65,7 +65,10 @@ public:
 private:
     std::unique_ptr<QTextLayout> laidOut(qsizetype paragraph, qsizetype chunk, int preeditColumn,
                                          const QString& preedit) const;
-    QTextLine textLine(const VisualLine& line) { return layout(line.paragraph, line.chunk).lineAt(line.line); }
+    QTextLine textLine(const VisualLine& line)
+    {
+        return layout(line.paragraph, line.chunk).lineAt(line.line);
+    }
 
     const TextDocument& m_document;
     QFont m_font;

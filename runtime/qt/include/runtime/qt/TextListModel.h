@@ -64,7 +64,10 @@ private:
     {
     public:
         std::size_t size() const noexcept { return m_size; }
-        const Row& operator[](std::size_t row) const { return m_blocks[row / blockRows][row % blockRows]; }
+        const Row& operator[](std::size_t row) const
+        {
+            return m_blocks[row / blockRows][row % blockRows];
+        }
         void push_back(Row row);
 
     private:

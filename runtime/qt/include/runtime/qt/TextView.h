@@ -116,8 +116,8 @@ private:
     qint64 scrollUnit() const;
     void layoutAtWidth();
     QList<QTextLayout::FormatRange> selectionIn(const VisualLine& line) const;
-    void drawSelectedLineBreak(QPainter& painter, const VisualLine& block, const QTextLayout& layout,
-                               QPointF origin) const;
+    void drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
+                               const QTextLayout& layout, QPointF origin) const;
 
     void notifyCaretMoved();
     void notifyTextChanged(qint64 offset, const QString& removed, const QString& inserted);
