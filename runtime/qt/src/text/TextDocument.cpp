@@ -217,6 +217,22 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
     return after;
 }
 
+std::optional<TextDocument::Step> TextDocument::nextUndo() const
+{
+    if (!canUndo())
+        return std::nullopt;
+    const Edit& edit = m_history[m_done - 1];
+    return Step{edit.first, qsizetype(edit.inserted.size()), qsizetype(edit.removed.size())};
+}
+
+std::optional<TextDocument::Step> TextDocument::nextRedo() const
+{
+    if (!canRedo())
+        return std::nullopt;
+    const Edit& edit = m_history[m_done];
+    return Step{edit.first, qsizetype(edit.removed.size()), qsizetype(edit.inserted.size())};
+}
+
 std::optional<TextSelection> TextDocument::undo()
 {
     if (!canUndo())

@@ -114,12 +114,35 @@ void TextView::paste()
 
 void TextView::undo()
 {
-    showUndoneSelection(m_document.undo());
+    stepThroughHistory(true);
 }
 
 void TextView::redo()
 {
-    showUndoneSelection(m_document.redo());
+    stepThroughHistory(false);
+}
+
+void TextView::stepThroughHistory(bool back)
+{
+    const auto step = back ? m_document.nextUndo() : m_document.nextRedo();
+    if (!step)
+        return;
+    const auto removed = paragraphsToNotify(step->first, step->removed);
+    showUndoneSelection(back ? m_document.undo() : m_document.redo());
+    const auto inserted = paragraphsToNotify(step->first, step->inserted);
+    if (removed && inserted)
+        notifyTextChanged(m_document.offsetOf({step->first, 0}), *removed, *inserted);
+}
+
+std::optional<QString> TextView::paragraphsToNotify(qsizetype first, qsizetype count) const
+{
+    if (!QAccessible::isActive() || count <= 0)
+        return std::nullopt;
+    const TextPosition from{first, 0};
+    const TextPosition to{first + count - 1, m_document.paragraphLength(first + count - 1)};
+    if (m_document.offsetOf(to) - m_document.offsetOf(from) > longestNotifiedText)
+        return std::nullopt;
+    return m_document.text(from, to);
 }
 
 void TextView::removeSelectedText()

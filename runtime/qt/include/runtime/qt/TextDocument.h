@@ -67,6 +67,17 @@ public:
 
     bool canUndo() const noexcept { return m_done > 0; }
     bool canRedo() const noexcept { return m_done < m_history.size(); }
+
+    // The paragraphs the next undo or redo replaces: from `first`, `removed`
+    // of them by `inserted` others.
+    struct Step
+    {
+        qsizetype first = 0;
+        qsizetype removed = 0;
+        qsizetype inserted = 0;
+    };
+    std::optional<Step> nextUndo() const;
+    std::optional<Step> nextRedo() const;
     // Each returns the selection to show afterwards, or nothing when there is
     // nothing to undo or redo.
     std::optional<TextSelection> undo();

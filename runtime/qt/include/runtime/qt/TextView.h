@@ -94,6 +94,10 @@ private:
     void replaceSelection(const QString& text, TextDocument::EditKind kind);
     void documentChanged();
     void showSelection(TextSelection selection, bool keepColumn);
+    void stepThroughHistory(bool back);
+    // The text of `count` paragraphs from `first`, when a screen reader
+    // listens and it is short enough to tell it.
+    std::optional<QString> paragraphsToNotify(qsizetype first, qsizetype count) const;
     // After an undo or a redo, the selection it gives.
     void showUndoneSelection(std::optional<TextSelection> selection);
     TextPosition previousCharacter(TextPosition position) const;
