@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -127,6 +128,22 @@ private slots:
         list.view.verticalScrollBar()->setValue(list.view.verticalScrollBar()->maximum());
         QVERIFY(!list.view.rowRect(999).isNull());
         QCOMPARE(list.view.rowAt(list.view.rowRect(999).center()), 999);
+    }
+
+    void onlyTheSelectedRowIsHighlighted()
+    {
+        ShownList list(5);
+        QVERIFY(list.ready());
+        QTRY_VERIFY(list.view.hasFocus());
+        list.view.setCurrentRow(1);
+        const QImage shown = list.view.viewport()->grab().toImage();
+        const auto colourAtTheEndOf = [&](int row) {
+            const QRect rect = list.view.rowRect(row);
+            return shown.pixelColor(rect.right() - 3, rect.center().y());
+        };
+        QVERIFY(colourAtTheEndOf(1) != list.view.palette().base().color());
+        for (int row : {0, 2, 4})
+            QCOMPARE(colourAtTheEndOf(row), list.view.palette().base().color());
     }
 
     void screenReaderReadsTheItemsAndTheFocusedOne()

@@ -124,7 +124,8 @@ QStyleOptionViewItem ItemListView::itemOption() const
 {
     QStyleOptionViewItem option;
     option.initFrom(this);
-    option.state &= ~QStyle::State_MouseOver;
+    // The view's focus and hover are not every item's: each row gets its own below.
+    option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
     option.font = font();
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     option.decorationAlignment = Qt::AlignCenter;
