@@ -40,10 +40,8 @@ void ItemListView::setCurrentRow(int row)
     m_current = m_selected = row;
     ensureVisible(row);
     viewport()->update();
-    if (changed) {
+    if (changed)
         notifyFocus();
-        emit currentRowChanged(row);
-    }
 }
 
 int ItemListView::firstShownRow() const

@@ -70,20 +70,15 @@ const QTextLayout& TextLines::layout(qsizetype paragraph, qsizetype chunk)
     const quint64 key = (quint64(m_document.paragraphKey(paragraph)) << 32) | quint64(chunk);
     if (QTextLayout* cached = m_layouts.object(key))
         return *cached;
-    QTextLayout* made = laidOut(paragraph, chunk, -1, {}).release();
+    QTextLayout* made = layoutWithPreedit(paragraph, chunk, -1, {}).release();
     // Bounded by characters: a cache of long chunks holds fewer of them.
     m_layouts.insert(key, made, std::max(64, int(made->text().size())));
     return *made;
 }
 
 std::unique_ptr<QTextLayout> TextLines::layoutWithPreedit(qsizetype paragraph, qsizetype chunk,
-                                                          int column, const QString& preedit) const
-{
-    return laidOut(paragraph, chunk, column, preedit);
-}
-
-std::unique_ptr<QTextLayout> TextLines::laidOut(qsizetype paragraph, qsizetype chunk,
-                                                int preeditColumn, const QString& preedit) const
+                                                          int preeditColumn,
+                                                          const QString& preedit) const
 {
     const qsizetype start = chunkStart(paragraph, chunk);
     const qsizetype end = chunkStart(paragraph, chunk + 1);

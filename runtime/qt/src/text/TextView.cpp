@@ -57,8 +57,6 @@ void TextView::setText(const runtime::Text& text)
     m_wantedX = -1;
     updateScrollBar();
     viewport()->update();
-    emit textChanged();
-    emit selectionChanged();
 }
 
 QString TextView::selectedText() const
@@ -165,10 +163,8 @@ void TextView::showSelection(TextSelection selection, bool keepColumn)
     m_caret = m_document.clamped(selection.caret);
     ensureVisible(m_caret);
     viewport()->update();
-    if (before.anchor != m_anchor || before.caret != m_caret) {
-        emit selectionChanged();
+    if (before.anchor != m_anchor || before.caret != m_caret)
         notifyCaretMoved();
-    }
 }
 
 void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind)
@@ -199,7 +195,6 @@ void TextView::documentChanged()
     m_top = m_lines.clamped(m_top);
     updateScrollBar();
     viewport()->update();
-    emit textChanged();
 }
 
 QRect TextView::characterRect(TextPosition position) const

@@ -39,9 +39,6 @@ public:
     // quick succession (QApplication::keyboardInputInterval()) add up.
     void searchFor(const QString& typed, quint64 timestamp);
 
-signals:
-    void currentRowChanged(int row);
-
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

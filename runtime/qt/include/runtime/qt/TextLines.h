@@ -40,8 +40,8 @@ public:
     qsizetype chunkStart(qsizetype paragraph, qsizetype chunk) const;
     qsizetype chunkAt(TextPosition position) const;
     const QTextLayout& layout(qsizetype paragraph, qsizetype chunk);
-    // A chunk laid out afresh with an input method's text shown at `column`,
-    // which is not the document's yet; it is not kept.
+    // A chunk laid out afresh, not kept, with an input method's text (not the
+    // document's yet) shown at `column` unless `preedit` is empty.
     std::unique_ptr<QTextLayout> layoutWithPreedit(qsizetype paragraph, qsizetype chunk, int column,
                                                    const QString& preedit) const;
 
@@ -63,8 +63,6 @@ public:
     VisualLine clamped(VisualLine line);
 
 private:
-    std::unique_ptr<QTextLayout> laidOut(qsizetype paragraph, qsizetype chunk, int preeditColumn,
-                                         const QString& preedit) const;
     QTextLine textLine(const VisualLine& line)
     {
         return layout(line.paragraph, line.chunk).lineAt(line.line);

@@ -65,10 +65,6 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-signals:
-    void selectionChanged();
-    void textChanged();
-
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
