@@ -1,6 +1,9 @@
 #include "app/Form1.h"
 
 #include "load/Form1Load.h"
+#include "runtime/qt/CaptionLabel.h"
+#include "runtime/qt/list/ItemListView.h"
+#include "runtime/qt/text/TextView.h"
 #include "ui_Form1.h"
 
 namespace app {
@@ -24,9 +27,6 @@ std::unique_ptr<Ui::Form1> controlsOn(QWidget& window)
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
     , m_ui(controlsOn(*this))
-    , m_text1(*m_ui->Text1)
-    , m_list1(*m_ui->List1)
-    , m_label1(*m_ui->Label1)
 {
 }
 
@@ -35,8 +35,8 @@ Form1::~Form1() = default;
 void Form1::load(runtime::FileChannels& files, std::string_view path)
 {
     // The window is not shown yet: its list hears of the items once, at the end.
-    const auto itemsShownAtTheEnd = m_list1.batch();
-    load::loadForm1(files, path, {m_text1, m_list1, m_label1, m_lines});
+    const auto itemsShownAtTheEnd = m_ui->List1->batch();
+    load::loadForm1(files, path, {*m_ui->Text1, *m_ui->List1, *m_ui->Label1, m_lines});
 }
 
 } // namespace app

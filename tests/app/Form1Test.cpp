@@ -1,5 +1,5 @@
 #include "app/Form1.h"
-#include "Accessible.h"
+#include "testsupport/Accessible.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "app/Startup.h"
-#include "Accessible.h"
+#include "testsupport/Accessible.h"
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
 #include "testsupport/ScratchFolder.h"

@@ -5,6 +5,7 @@
 #include "runtime/NativeFileChannels.h"
 #include "testsupport/FakeControls.h"
 #include "testsupport/ScratchFolder.h"
+#include "testsupport/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return bytes;
                                 },
                                 nullptr}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 TEST(HostileFileTest, NonAsciiFolderNamesWork)
 {

@@ -2,6 +2,7 @@
 #include "runtime/NativeFileChannels.h"
 #include "testsupport/FakeControls.h"
 #include "testsupport/ScratchFolder.h"
+#include "testsupport/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"LfCrIsNoSeparator", "a\n\rb", {"a\n\rb"}, "Ukupno reci:0"},
         LinesCase{"NulStays", "a\0b\r\n\0"s, {"a\0b"s, "\0"s}, "Ukupno reci:1"},
         LinesCase{"ItemsInTextOrder", "3\r\n1\r\n2", {"3", "1", "2"}, "Ukupno reci:2"}),
-    [](const testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 TEST(PresentLinesTest, CaptionIsExtendedNotReplaced)
 {

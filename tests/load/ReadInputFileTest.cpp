@@ -3,6 +3,7 @@
 #include "testsupport/FakeControls.h"
 #include "testsupport/RecordingFileChannels.h"
 #include "testsupport/ScratchFolder.h"
+#include "testsupport/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1 x 30000", "30001 x 30000", "60001 x 30000", "90001 x 30000", "120001 x 30000",
                   "150001 x 30000", "180001 x 30000", "210001 x 30000", "240001 x 30000",
                   "270001 x 30000", "300001 x 12345"}}),
-    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 TEST(ReadInputFileTest, MissingFileIsLeftCreatedEmpty)
 {

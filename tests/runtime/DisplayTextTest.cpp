@@ -1,4 +1,5 @@
 #include "runtime/DisplayText.h"
+#include "testsupport/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{"Windows1250Letters", "\x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\xD0\xF0",
                                 u"ŠšŽžČčĆćĐđ"},
                     DisplayCase{"MarkupStaysCharacters", "<b>x</b>&amp;", u"<b>x</b>&amp;"}),
-    [](const testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "runtime/DrivePath.h"
+#include "testsupport/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
         DrivePathCase{"NativePathAsItStands", "/tmp/a\\b.txt", prefix, "/tmp/a\\b.txt"},
         DrivePathCase{"RelativePathAsItStands", "proba/x.txt", prefix, "proba/x.txt"},
         DrivePathCase{"DigitIsNoDrive", "1:\\x", prefix, "1:\\x"}),
-    [](const testing::TestParamInfo<DrivePathCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 } // namespace

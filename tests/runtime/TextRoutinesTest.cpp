@@ -1,5 +1,6 @@
 #include "runtime/TextRoutines.h"
 #include "runtime/Failure.h"
+#include "testsupport/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"ComparisonIsExact", "aXbxc", "x", {"aXb", "c"}},
                     SplitCase{"NulIsAnOrdinaryByte", "a\0b\0c"s, "\0"s, {"a", "b", "c"}},
                     SplitCase{"EmptySeparatorCutsNothing", "abc", "", {"abc"}}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 TEST(TextArrayTest, IndexPastTheEndFails)
 {

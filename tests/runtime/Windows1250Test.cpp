@@ -18,8 +18,10 @@ TEST(Windows1250Test, SerbianAndCentralEuropeanLetters)
 
 TEST(Windows1250Test, UnassignedBytesAreTheirC1Controls)
 {
-    for (const unsigned char byte : {0x81, 0x83, 0x88, 0x90, 0x98})
-        EXPECT_EQ(runtime::windows1250ToUnicode(byte), char16_t(byte)) << "byte " << int(byte);
+    for (const int code : {0x81, 0x83, 0x88, 0x90, 0x98}) {
+        const auto byte = static_cast<unsigned char>(code);
+        EXPECT_EQ(runtime::windows1250ToUnicode(byte), char16_t(code)) << "byte " << code;
+    }
 }
 
 TEST(Windows1250Test, EveryByteRoundTrips)

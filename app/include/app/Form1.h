@@ -2,9 +2,6 @@
 
 #include "runtime/FileChannels.h"
 #include "runtime/TextArray.h"
-#include "runtime/qt/QtLabel.h"
-#include "runtime/qt/QtListBox.h"
-#include "runtime/qt/QtTextBox.h"
 
 #include <QWidget>
 
@@ -33,9 +30,6 @@ public:
 
 private:
     std::unique_ptr<Ui::Form1> m_ui;
-    runtime::qt::QtTextBox m_text1;
-    runtime::qt::QtListBox m_list1;
-    runtime::qt::QtLabel m_label1;
     runtime::TextArray m_lines;
 };
 

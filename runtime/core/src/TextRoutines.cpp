@@ -15,27 +15,23 @@
 
 namespace runtime {
 
-namespace {
-
-// The first occurrence of `separator` (not empty) at or after `from`, or npos.
-std::size_t find(std::string_view bytes, std::string_view separator, std::size_t from)
+std::size_t findSeparator(std::string_view bytes, std::string_view separator,
+                          std::size_t from) noexcept
 {
-    if (bytes.size() < separator.size())
+    if (separator.empty() || bytes.size() < separator.size())
         return std::string_view::npos;
     const std::size_t last = bytes.size() - separator.size();
     while (from <= last) {
         const void* hit = std::memchr(bytes.data() + from, separator.front(), last - from + 1);
         if (hit == nullptr)
             return std::string_view::npos;
-        const std::size_t at = static_cast<const char*>(hit) - bytes.data();
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
         if (std::memcmp(bytes.data() + at, separator.data(), separator.size()) == 0)
             return at;
         from = at + 1;
     }
     return std::string_view::npos;
 }
-
-} // namespace
 
 std::string reservedText(std::size_t capacity)
 {
@@ -72,8 +68,8 @@ TextArray split(const Text& text, std::string_view separator)
     if (separator.empty())
         return pieces;
     const std::string_view bytes = text.bytes();
-    for (std::size_t at = find(bytes, separator, 0); at != std::string_view::npos;
-         at = find(bytes, separator, at + separator.size()))
+    for (std::size_t at = findSeparator(bytes, separator, 0); at != std::string_view::npos;
+         at = findSeparator(bytes, separator, at + separator.size()))
         pieces.m_starts.push_back(static_cast<std::uint32_t>(at + separator.size()));
     return pieces;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,10 +12,14 @@ inline constexpr char16_t visibleNul = u'\u2400';
 inline constexpr char16_t visibleCarriageReturn = u'\u240D';
 inline constexpr char16_t visibleLineFeed = u'\u240A';
 
-// The characters a control shows for the bytes of a text: each byte its
-// Windows-1250 character, a CR LF pair one line break, and a NUL, a lone CR or
-// a lone LF a visible symbol, so none of them breaks a line, vanishes or cuts
-// the text short.
+// The character each byte shows as on its own: its Windows-1250 character,
+// and a visible symbol for a NUL, a CR or an LF, so none of them breaks a
+// line, vanishes or cuts the text short. Only a CR LF pair breaks a line (see
+// displayText); every control that shows bytes takes their characters from here.
+const std::array<char16_t, 256>& byteCharacters() noexcept;
+
+// The characters a control shows for the bytes of a text: each CR LF pair one
+// line break, every other byte its character in byteCharacters().
 std::u16string displayText(std::string_view bytes);
 
 // displayText() written to `shown`, which has room for bytes.size() characters

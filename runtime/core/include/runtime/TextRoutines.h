@@ -9,6 +9,17 @@
 
 namespace runtime {
 
+// The separator between lines: a multi-line text box breaks its lines there
+// and nowhere else, and the load procedure cuts its text into lines there.
+inline constexpr std::string_view crLf = "\r\n";
+
+// Where `separator` first occurs in `bytes` at or after `from`, by exact byte
+// comparison; npos when it does not, or when the separator is empty. The one
+// search for a separator: split(), the display of a text and the text box's
+// paragraphs all find CR LF with it.
+std::size_t findSeparator(std::string_view bytes, std::string_view separator,
+                          std::size_t from) noexcept;
+
 // An empty text with room for `capacity` bytes, so appending up to that many
 // never moves it. Where the system can, the room's memory is made ready at
 // once, which costs less than one page fault per page while it fills.

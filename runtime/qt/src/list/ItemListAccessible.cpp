@@ -1,6 +1,6 @@
 #include "ItemListAccessible.h"
 
-#include "runtime/qt/ItemListView.h"
+#include "runtime/qt/list/ItemListView.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "runtime/qt/ItemListView.h"
+#include "runtime/qt/list/ItemListView.h"
 
 #include "ItemListAccessible.h"
 
@@ -29,6 +29,22 @@ ItemListView::ItemListView(QWidget* parent)
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
             qOverload<>(&QWidget::update));
+}
+
+void ItemListView::addItem(const runtime::Text& item)
+{
+    m_items.append(item);
+}
+
+ItemListView::Batch::Batch(TextListModel& items)
+    : m_items(items)
+{
+    m_items.beginBatch();
+}
+
+ItemListView::Batch::~Batch()
+{
+    m_items.endBatch();
 }
 
 void ItemListView::setCurrentRow(int row)

@@ -1,4 +1,4 @@
-#include "runtime/qt/ParagraphList.h"
+#include "ParagraphList.h"
 
 #include <algorithm>
 #include <iterator>
@@ -86,7 +86,7 @@ std::vector<Paragraph> ParagraphList::replace(qsizetype first, qsizetype count,
 {
     // The blocks the change touches are made again from their paragraphs.
     const auto firstBlock = std::size_t(blockOf(first));
-    const auto lastBlock = std::size_t(count > 0 ? blockOf(first + count - 1) : firstBlock);
+    const auto lastBlock = count > 0 ? std::size_t(blockOf(first + count - 1)) : firstBlock;
 
     std::vector<Paragraph> merged;
     std::vector<Paragraph> removed;

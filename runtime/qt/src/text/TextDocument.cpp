@@ -1,34 +1,16 @@
-#include "runtime/qt/TextDocument.h"
+#include "runtime/qt/text/TextDocument.h"
 
+#include "ParagraphList.h"
 #include "runtime/DisplayText.h"
-#include "runtime/Windows1250.h"
+#include "runtime/TextRoutines.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 namespace runtime::qt {
 
 namespace {
 
 constexpr std::uint32_t editedFlag = 0x8000'0000u;
-
-// The character shown for each byte inside a paragraph, where a CR or an LF
-// is always a lone one.
-const std::array<QChar, 256>& shownCharacters()
-{
-    static const std::array<QChar, 256> characters = [] {
-        std::array<QChar, 256> table{};
-        for (int byte = 0; byte < 256; ++byte)
-            table[std::size_t(byte)] =
-                QChar(runtime::windows1250ToUnicode(static_cast<unsigned char>(byte)));
-        table['\0'] = QChar(runtime::visibleNul);
-        table['\r'] = QChar(runtime::visibleCarriageReturn);
-        table['\n'] = QChar(runtime::visibleLineFeed);
-        return table;
-    }();
-    return characters;
-}
 
 bool breaksParagraph(QChar c)
 {
@@ -54,11 +36,26 @@ std::vector<QStringView> linesOf(QStringView text)
 
 } // namespace
 
-TextDocument::TextDocument()
+struct TextDocument::Edit
 {
-    m_paragraphs.append({});
-    m_paragraphs.finish();
+    qsizetype first = 0;
+    std::vector<Paragraph> removed;
+    std::vector<Paragraph> inserted;
+    TextSelection before;
+    TextPosition after;
+    EditKind kind = EditKind::other;
+};
+
+TextDocument::TextDocument()
+    : m_paragraphs(std::make_unique<ParagraphList>())
+{
+    m_paragraphs->append({});
+    m_paragraphs->finish();
 }
+
+TextDocument::~TextDocument() = default;
+TextDocument::TextDocument(TextDocument&&) noexcept = default;
+TextDocument& TextDocument::operator=(TextDocument&&) noexcept = default;
 
 void TextDocument::setText(const runtime::Text& text)
 {
@@ -69,24 +66,33 @@ void TextDocument::setText(const runtime::Text& text)
     m_history.clear();
     m_done = 0;
 
+    // The paragraphs are the pieces between CR LF pairs.
     const std::string_view bytes = text.bytes();
-    m_paragraphs.clear();
+    m_paragraphs->clear();
     std::size_t start = 0;
-    for (std::size_t at = 0; at + 1 < bytes.size();) {
-        const void* found = std::memchr(bytes.data() + at, '\r', bytes.size() - at - 1);
-        if (!found)
-            break;
-        at = std::size_t(static_cast<const char*>(found) - bytes.data());
-        if (bytes[at + 1] == '\n') {
-            m_paragraphs.append({std::uint32_t(start), std::uint32_t(at - start)});
-            start = at + 2;
-            at = start;
-        } else {
-            ++at;
-        }
+    for (std::size_t at = runtime::findSeparator(bytes, runtime::crLf, 0);
+         at != std::string_view::npos;
+         at = runtime::findSeparator(bytes, runtime::crLf, start)) {
+        m_paragraphs->append({std::uint32_t(start), std::uint32_t(at - start)});
+        start = at + runtime::crLf.size();
     }
-    m_paragraphs.append({std::uint32_t(start), std::uint32_t(bytes.size() - start)});
-    m_paragraphs.finish();
+    m_paragraphs->append({std::uint32_t(start), std::uint32_t(bytes.size() - start)});
+    m_paragraphs->finish();
+}
+
+qsizetype TextDocument::paragraphCount() const noexcept
+{
+    return m_paragraphs->size();
+}
+
+qint64 TextDocument::characterCount() const noexcept
+{
+    return m_paragraphs->characterCount();
+}
+
+Paragraph TextDocument::paragraphAt(qsizetype paragraph) const
+{
+    return m_paragraphs->at(paragraph);
 }
 
 qsizetype TextDocument::paragraphLength(qsizetype paragraph) const
@@ -109,7 +115,7 @@ QString TextDocument::paragraphText(qsizetype paragraph, qsizetype from, qsizety
 
     QString text(to - from, Qt::Uninitialized);
     QChar* out = text.data();
-    const auto& shown = shownCharacters();
+    const std::array<char16_t, 256>& shown = runtime::byteCharacters();
     for (const Piece& piece : pieces) {
         if (piece.typed) {
             std::copy_n(m_typed.constData() + piece.start, piece.length, out);
@@ -117,7 +123,7 @@ QString TextDocument::paragraphText(qsizetype paragraph, qsizetype from, qsizety
             const auto* bytes =
                 reinterpret_cast<const unsigned char*>(m_text.bytes().data()) + piece.start;
             for (std::uint32_t i = 0; i < piece.length; ++i)
-                out[i] = shown[bytes[i]];
+                out[i] = QChar(shown[bytes[i]]);
         }
         out += piece.length;
     }
@@ -127,13 +133,13 @@ QString TextDocument::paragraphText(qsizetype paragraph, qsizetype from, qsizety
 qint64 TextDocument::offsetOf(TextPosition position) const
 {
     position = clamped(position);
-    return m_paragraphs.offsetOf(position.paragraph) + position.column;
+    return m_paragraphs->offsetOf(position.paragraph) + position.column;
 }
 
 TextPosition TextDocument::positionAt(qint64 offset) const
 {
-    const qsizetype paragraph = m_paragraphs.indexAt(offset);
-    const qint64 column = offset - m_paragraphs.offsetOf(paragraph);
+    const qsizetype paragraph = m_paragraphs->indexAt(offset);
+    const qint64 column = offset - m_paragraphs->offsetOf(paragraph);
     return clamped({paragraph, qsizetype(std::max<qint64>(0, column))});
 }
 
@@ -209,12 +215,22 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
     Edit edit;
     edit.first = from.paragraph;
     edit.inserted = made;
-    edit.removed = m_paragraphs.replace(from.paragraph, to.paragraph - from.paragraph + 1, made);
+    edit.removed = m_paragraphs->replace(from.paragraph, to.paragraph - from.paragraph + 1, made);
     edit.before = before.value_or(TextSelection{from, to});
     edit.after = after;
     edit.kind = kind;
     record(std::move(edit));
     return after;
+}
+
+bool TextDocument::canUndo() const noexcept
+{
+    return m_done > 0;
+}
+
+bool TextDocument::canRedo() const noexcept
+{
+    return m_done < m_history.size();
 }
 
 std::optional<TextDocument::Step> TextDocument::nextUndo() const
@@ -238,7 +254,7 @@ std::optional<TextSelection> TextDocument::undo()
     if (!canUndo())
         return std::nullopt;
     const Edit& edit = m_history[--m_done];
-    m_paragraphs.replace(edit.first, qsizetype(edit.inserted.size()), edit.removed);
+    m_paragraphs->replace(edit.first, qsizetype(edit.inserted.size()), edit.removed);
     return edit.before;
 }
 
@@ -247,7 +263,7 @@ std::optional<TextSelection> TextDocument::redo()
     if (!canRedo())
         return std::nullopt;
     const Edit& edit = m_history[m_done++];
-    m_paragraphs.replace(edit.first, qsizetype(edit.removed.size()), edit.inserted);
+    m_paragraphs->replace(edit.first, qsizetype(edit.removed.size()), edit.inserted);
     return TextSelection{edit.after, edit.after};
 }
 

@@ -1,4 +1,4 @@
-#include "runtime/qt/TextLines.h"
+#include "TextLines.h"
 
 #include <QTextOption>
 

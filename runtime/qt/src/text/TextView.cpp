@@ -1,5 +1,7 @@
-#include "runtime/qt/TextView.h"
+#include "runtime/qt/text/TextView.h"
 
+#include "ShownLines.h"
+#include "TextLines.h"
 #include "TextViewAccessible.h"
 
 #include <QAccessible>
@@ -17,8 +19,7 @@ namespace runtime::qt {
 
 namespace {
 
-// The space around the text, as in Qt's own text boxes.
-constexpr qreal margin = 4;
+constexpr qreal margin = ShownLines::margin;
 // Texts handed to a screen reader with each edit, at most.
 constexpr qint64 longestNotifiedText = 1 << 16;
 
@@ -31,6 +32,8 @@ std::pair<TextPosition, TextPosition> ordered(TextSelection selection)
 
 TextView::TextView(QWidget* parent)
     : QAbstractScrollArea(parent)
+    , m_lines(std::make_unique<TextLines>(m_document))
+    , m_shown(std::make_unique<ShownLines>(*m_lines))
 {
     installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -42,7 +45,7 @@ TextView::TextView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextView::scrollBarMoved);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &TextView::scrollBarAction);
-    m_lines.setFont(font());
+    m_lines->setFont(font());
     layoutAtWidth();
 }
 
@@ -51,8 +54,9 @@ TextView::~TextView() = default;
 void TextView::setText(const runtime::Text& text)
 {
     m_document.setText(text);
-    m_lines.clear();
-    m_top = {};
+    m_lines->clear();
+    m_shown->invalidate();
+    m_shown->setTop({});
     m_anchor = m_caret = {};
     m_wantedX = -1;
     updateScrollBar();
@@ -76,7 +80,7 @@ void TextView::setCaret(TextPosition position)
 
 TextPosition TextView::firstShownPosition() const
 {
-    return m_lines.start(m_top);
+    return m_lines->start(m_shown->top());
 }
 
 void TextView::replace(TextPosition from, TextPosition to, const QString& text)
@@ -192,7 +196,7 @@ void TextView::showUndoneSelection(std::optional<TextSelection> selection)
 
 void TextView::documentChanged()
 {
-    m_top = m_lines.clamped(m_top);
+    m_shown->invalidate();
     updateScrollBar();
     viewport()->update();
 }
@@ -200,45 +204,23 @@ void TextView::documentChanged()
 QRect TextView::characterRect(TextPosition position) const
 {
     position = m_document.clamped(position);
-    const VisualLine wanted = m_lines.lineOf(position);
-    if (wanted < m_top)
+    const ShownLine* shown = m_shown->find(m_lines->lineOf(position));
+    if (!shown)
         return {};
-    qreal y = textTop();
-    VisualLine line = m_top;
-    while (y < viewport()->height()) {
-        const qreal height = m_lines.height(line);
-        if (line == wanted) {
-            const qreal x = margin + m_lines.xOf(position);
-            const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-            return QRectF(x, y, std::max(width, 1), height).toAlignedRect();
-        }
-        y += height;
-        if (!m_lines.next(line))
-            break;
-    }
-    return {};
+    const qreal x = margin + m_lines->xOf(position);
+    const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    return QRectF(x, shown->y, std::max(width, 1), shown->height).toAlignedRect();
 }
 
 TextPosition TextView::positionAtPoint(QPoint point) const
 {
-    qreal y = textTop();
-    VisualLine line = m_top;
-    for (;;) {
-        y += m_lines.height(line);
-        if (point.y() < y)
-            break;
-        VisualLine below = line;
-        if (!m_lines.next(below) || y >= viewport()->height())
-            break;
-        line = below;
-    }
-    return m_lines.positionAtX(line, point.x() - margin);
+    return m_lines->positionAtX(m_shown->at(point.y()).line, point.x() - margin);
 }
 
 std::pair<TextPosition, TextPosition> TextView::shownLineAround(TextPosition position) const
 {
-    const VisualLine line = m_lines.lineOf(position);
-    return {m_lines.start(line), m_lines.end(line)};
+    const VisualLine line = m_lines->lineOf(position);
+    return {m_lines->start(line), m_lines->end(line)};
 }
 
 void TextView::scrollToPosition(TextPosition position)
@@ -254,35 +236,31 @@ void TextView::paintEvent(QPaintEvent* event)
     painter.setPen(palette().text().color());
     const QRectF area = event->rect();
     const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    const qsizetype caretChunk = m_lines.chunkAt(m_caret);
+    const qsizetype caretChunk = m_lines->chunkAt(m_caret);
 
-    qreal y = textTop();
-    VisualLine block = m_top;
-    while (y < area.bottom()) {
+    // Each chunk in sight is drawn whole, placed by its first line in sight.
+    const std::vector<ShownLine>& shown = m_shown->lines();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const VisualLine& block = shown[i].line;
+        if (i > 0 && block.paragraph == shown[i - 1].line.paragraph &&
+            block.chunk == shown[i - 1].line.chunk)
+            continue;
         const bool holdsCaret = block.paragraph == m_caret.paragraph && block.chunk == caretChunk;
-        const qsizetype chunkStart = m_lines.chunkStart(block.paragraph, block.chunk);
+        const qsizetype chunkStart = m_lines->chunkStart(block.paragraph, block.chunk);
         const int caretColumn = int(m_caret.column - chunkStart);
         // What an input method composes is shown in the line, after the caret.
         const std::unique_ptr<QTextLayout> composing =
             holdsCaret && !m_preedit.isEmpty()
-                ? m_lines.layoutWithPreedit(block.paragraph, block.chunk, caretColumn, m_preedit)
+                ? m_lines->layoutWithPreedit(block.paragraph, block.chunk, caretColumn, m_preedit)
                 : nullptr;
         const QTextLayout& layout =
-            composing ? *composing : m_lines.layout(block.paragraph, block.chunk);
+            composing ? *composing : m_lines->layout(block.paragraph, block.chunk);
         const qreal firstY = layout.lineAt(std::min(block.line, layout.lineCount() - 1)).y();
-        const QPointF origin(margin, y - firstY);
+        const QPointF origin(margin, shown[i].y - firstY);
         layout.draw(&painter, origin, selectionIn(block), area);
         drawSelectedLineBreak(painter, block, layout, origin);
         if (hasFocus() && holdsCaret)
             layout.drawCursor(&painter, origin, caretColumn + int(m_preedit.size()), caretWidth);
-        y += layout.boundingRect().height() - firstY;
-        VisualLine next{block.paragraph, block.chunk + 1, 0};
-        if (next.chunk >= m_lines.chunkCount(block.paragraph)) {
-            if (block.paragraph + 1 >= m_document.paragraphCount())
-                break;
-            next = {block.paragraph + 1, 0, 0};
-        }
-        block = next;
     }
 }
 
@@ -294,7 +272,7 @@ void TextView::drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
     const auto [from, to] = ordered(selection());
     const bool breakSelected = from != to && block.paragraph >= from.paragraph &&
                                block.paragraph < to.paragraph &&
-                               block.chunk + 1 == m_lines.chunkCount(block.paragraph);
+                               block.chunk + 1 == m_lines->chunkCount(block.paragraph);
     if (!breakSelected || layout.lineCount() == 0)
         return;
     const QTextLine last = layout.lineAt(layout.lineCount() - 1);
@@ -309,8 +287,8 @@ QList<QTextLayout::FormatRange> TextView::selectionIn(const VisualLine& line) co
     const auto [from, to] = ordered(selection());
     if (from == to || line.paragraph < from.paragraph || line.paragraph > to.paragraph)
         return {};
-    const qsizetype chunkStart = m_lines.chunkStart(line.paragraph, line.chunk);
-    const qsizetype chunkEnd = m_lines.chunkStart(line.paragraph, line.chunk + 1);
+    const qsizetype chunkStart = m_lines->chunkStart(line.paragraph, line.chunk);
+    const qsizetype chunkEnd = m_lines->chunkStart(line.paragraph, line.chunk + 1);
     const qsizetype start =
         std::max(line.paragraph == from.paragraph ? from.column : 0, chunkStart);
     const qsizetype end = std::min(
@@ -338,98 +316,47 @@ void TextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_lines.setFont(font());
+        m_lines->setFont(font());
         layoutAtWidth();
     }
 }
 
 void TextView::layoutAtWidth()
 {
-    m_lines.setWidth(viewport()->width() - 2 * margin);
-    m_top = m_lines.clamped(m_top);
-    setTop(m_top);
-}
-
-qreal TextView::textTop() const
-{
-    return m_top == VisualLine{} ? margin : 0;
-}
-
-int TextView::visibleLineCount() const
-{
-    int count = 0;
-    qreal y = textTop();
-    VisualLine line = m_top;
-    do {
-        y += m_lines.height(line);
-        if (y > viewport()->height())
-            break;
-        ++count;
-    } while (m_lines.next(line));
-    return std::max(count, 1);
-}
-
-VisualLine TextView::lastTop() const
-{
-    const qreal room = viewport()->height() - 2 * margin;
-    VisualLine line = m_lines.lastLine();
-    VisualLine top = line;
-    qreal used = m_lines.height(line);
-    while (m_lines.previous(line)) {
-        used += m_lines.height(line);
-        if (used > room)
-            break;
-        top = line;
-    }
-    return top;
+    m_lines->setWidth(viewport()->width() - 2 * margin);
+    m_shown->setHeight(viewport()->height());
+    m_shown->invalidate();
+    setTop(m_shown->top());
 }
 
 void TextView::setTop(const VisualLine& top)
 {
-    m_top = std::min(m_lines.clamped(top), lastTop());
+    m_shown->setTop(top);
     updateScrollBar();
     viewport()->update();
 }
 
 void TextView::scrollLines(int lines)
 {
-    VisualLine top = m_top;
-    for (int i = 0; i < lines && m_lines.next(top); ++i) {
+    VisualLine top = m_shown->top();
+    for (int i = 0; i < lines && m_lines->next(top); ++i) {
     }
-    for (int i = 0; i > lines && m_lines.previous(top); --i) {
+    for (int i = 0; i > lines && m_lines->previous(top); --i) {
     }
     setTop(top);
 }
 
 void TextView::ensureVisible(TextPosition position)
 {
-    const VisualLine wanted = m_lines.lineOf(position);
-    if (wanted < m_top) {
+    const VisualLine wanted = m_lines->lineOf(position);
+    if (wanted < m_shown->top()) {
         setTop(wanted);
         return;
     }
-    qreal y = textTop();
-    for (VisualLine line = m_top; y < viewport()->height();) {
-        y += m_lines.height(line);
-        if (line == wanted) {
-            if (y <= viewport()->height())
-                return;
-            break;
-        }
-        if (!m_lines.next(line))
-            break;
-    }
-    // Scroll so that the line is the last one shown.
-    const qreal room = viewport()->height() - margin;
-    VisualLine top = wanted;
-    qreal used = m_lines.height(wanted);
-    for (VisualLine line = wanted; m_lines.previous(line);) {
-        used += m_lines.height(line);
-        if (used > room)
-            break;
-        top = line;
-    }
-    setTop(top);
+    const ShownLine* shown = m_shown->find(wanted);
+    if (shown && shown->bottom() <= viewport()->height())
+        return;
+    setTop(m_shown->topShowingLast(wanted));
 }
 
 qint64 TextView::scrollUnit() const
@@ -443,16 +370,12 @@ qint64 TextView::scrollUnit() const
 void TextView::updateScrollBar()
 {
     const qint64 unit = scrollUnit();
-    const qint64 top = m_document.offsetOf(m_lines.start(m_top));
-    VisualLine bottom = m_top;
-    const int visible = visibleLineCount();
-    for (int i = 1; i < visible && m_lines.next(bottom); ++i) {
-    }
-    const qint64 shown = m_document.offsetOf(m_lines.end(bottom)) - top;
+    const qint64 top = m_document.offsetOf(m_lines->start(m_shown->top()));
+    const qint64 shown = m_document.offsetOf(m_lines->end(m_shown->lastWholeLine().line)) - top;
 
     m_settingScrollBar = true;
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, int(m_document.offsetOf(m_lines.start(lastTop())) / unit));
+    bar->setRange(0, int(m_document.offsetOf(m_lines->start(m_shown->lastTop())) / unit));
     bar->setPageStep(int(std::max<qint64>(1, shown / unit)));
     bar->setSingleStep(1);
     bar->setValue(int(top / unit));
@@ -464,8 +387,7 @@ void TextView::scrollBarMoved(int value)
     if (m_settingScrollBar)
         return;
     const qint64 offset = qint64(value) * scrollUnit();
-    const VisualLine line = m_lines.lineOf(m_document.positionAt(offset));
-    m_top = std::min(line, lastTop());
+    m_shown->setTop(m_lines->lineOf(m_document.positionAt(offset)));
     viewport()->update();
 }
 
@@ -479,16 +401,16 @@ void TextView::scrollBarAction(int action)
         scrollLines(-1);
         break;
     case QAbstractSlider::SliderPageStepAdd:
-        scrollLines(std::max(1, visibleLineCount() - 1));
+        scrollLines(std::max(1, m_shown->wholeLineCount() - 1));
         break;
     case QAbstractSlider::SliderPageStepSub:
-        scrollLines(-std::max(1, visibleLineCount() - 1));
+        scrollLines(-std::max(1, m_shown->wholeLineCount() - 1));
         break;
     case QAbstractSlider::SliderToMinimum:
         setTop({});
         break;
     case QAbstractSlider::SliderToMaximum:
-        setTop(lastTop());
+        setTop(m_shown->lastTop());
         break;
     default:
         return;

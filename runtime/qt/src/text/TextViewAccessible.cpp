@@ -1,6 +1,7 @@
 #include "TextViewAccessible.h"
 
-#include "runtime/qt/TextView.h"
+#include "TextMotion.h"
+#include "runtime/qt/text/TextView.h"
 
 #include <QAccessibleWidget>
 
@@ -178,7 +179,7 @@ private:
             return {offsetOf(start), offsetOf(end)};
         }
         case QAccessible::WordBoundary: {
-            const auto [start, end] = view()->wordAround(position);
+            const auto [start, end] = motion::wordAround(document(), position);
             return {offsetOf(start), offsetOf(end)};
         }
         case QAccessible::SentenceBoundary:

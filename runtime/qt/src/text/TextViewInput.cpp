@@ -1,6 +1,10 @@
 // What the text view does with keys, the mouse, input methods and its
 // context menu.
-#include "runtime/qt/TextView.h"
+#include "runtime/qt/text/TextView.h"
+
+#include "ShownLines.h"
+#include "TextLines.h"
+#include "TextMotion.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,14 +19,8 @@ namespace runtime::qt {
 
 namespace {
 
-// A word goes on over letters, digits, marks and '_'.
-bool inWord(QChar c)
-{
-    return c.isLetterOrNumber() || c.isMark() || c == u'_';
-}
-
-// Words are looked for this far from where a move starts.
-constexpr qsizetype wordSearch = 4096;
+// An input method is told the selection when it is at most this long.
+constexpr qint64 longestSelectionForInputMethods = 4096;
 
 bool typable(const QString& text)
 {
@@ -120,16 +118,16 @@ bool TextView::handleMovementKey(QKeyEvent* event)
         const auto [from, to] = std::minmax(m_anchor, m_caret);
         switch (key.move) {
         case QKeySequence::MoveToNextChar:
-            moveCaret(hasSelection() && !select ? to : nextCharacter(m_caret), move);
+            moveCaret(hasSelection() && !select ? to : motion::nextCharacter(m_document, m_caret), move);
             break;
         case QKeySequence::MoveToPreviousChar:
-            moveCaret(hasSelection() && !select ? from : previousCharacter(m_caret), move);
+            moveCaret(hasSelection() && !select ? from : motion::previousCharacter(m_document, m_caret), move);
             break;
         case QKeySequence::MoveToNextWord:
-            moveCaret(nextWord(m_caret), move);
+            moveCaret(motion::nextWord(m_document, m_caret), move);
             break;
         case QKeySequence::MoveToPreviousWord:
-            moveCaret(previousWord(m_caret), move);
+            moveCaret(motion::previousWord(m_document, m_caret), move);
             break;
         case QKeySequence::MoveToNextLine:
         case QKeySequence::MoveToPreviousLine: {
@@ -138,16 +136,16 @@ bool TextView::handleMovementKey(QKeyEvent* event)
             break;
         }
         case QKeySequence::MoveToStartOfLine:
-            moveCaret(m_lines.start(m_lines.lineOf(m_caret)), move);
+            moveCaret(m_lines->start(m_lines->lineOf(m_caret)), move);
             break;
         case QKeySequence::MoveToEndOfLine:
-            moveCaret(m_lines.end(m_lines.lineOf(m_caret), true), move);
+            moveCaret(m_lines->end(m_lines->lineOf(m_caret), true), move);
             break;
         case QKeySequence::MoveToStartOfBlock:
-            moveCaret({m_caret.paragraph, 0}, move);
+            moveCaret(motion::startOfParagraph(m_caret), move);
             break;
         case QKeySequence::MoveToEndOfBlock:
-            moveCaret({m_caret.paragraph, m_document.paragraphLength(m_caret.paragraph)}, move);
+            moveCaret(motion::endOfParagraph(m_document, m_caret), move);
             break;
         case QKeySequence::MoveToStartOfDocument:
             moveCaret({}, move);
@@ -158,7 +156,7 @@ bool TextView::handleMovementKey(QKeyEvent* event)
         case QKeySequence::MoveToNextPage:
         case QKeySequence::MoveToPreviousPage: {
             // The page turns and the caret goes with it.
-            const int lines = std::max(1, visibleLineCount() - 1) *
+            const int lines = std::max(1, m_shown->wholeLineCount() - 1) *
                               (key.move == QKeySequence::MoveToNextPage ? 1 : -1);
             const TextPosition target = lineUpOrDown(m_caret, lines);
             scrollLines(lines);
@@ -191,113 +189,32 @@ bool TextView::handleEditingKey(QKeyEvent* event)
              event->matches(QKeySequence::InsertLineSeparator))
         replaceSelection(u"\n"_qs, TextDocument::EditKind::other);
     else if (event->matches(QKeySequence::DeleteStartOfWord) && !hasSelection())
-        replace(previousWord(m_caret), m_caret, {});
+        replace(motion::previousWord(m_document, m_caret), m_caret, {});
     else if (event->matches(QKeySequence::DeleteEndOfWord) && !hasSelection())
-        replace(m_caret, nextWord(m_caret), {});
+        replace(m_caret, motion::nextWord(m_document, m_caret), {});
     else if (event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord))
-        hasSelection() ? removeSelectedText() : replace(m_caret, nextCharacter(m_caret), {});
+        hasSelection() ? removeSelectedText() : replace(m_caret, motion::nextCharacter(m_document, m_caret), {});
     else if (event->matches(QKeySequence::Backspace) ||
              event->matches(QKeySequence::DeleteStartOfWord) ||
              (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)))
-        hasSelection() ? removeSelectedText() : replace(previousCharacter(m_caret), m_caret, {});
+        hasSelection() ? removeSelectedText() : replace(motion::previousCharacter(m_document, m_caret), m_caret, {});
     else
         return false;
     return true;
 }
 
-TextPosition TextView::nextCharacter(TextPosition position) const
-{
-    if (position.column < m_document.paragraphLength(position.paragraph)) {
-        const QString pair = m_document.paragraphText(position.paragraph, position.column, 2);
-        const bool surrogates =
-            pair.size() == 2 && pair[0].isHighSurrogate() && pair[1].isLowSurrogate();
-        return {position.paragraph, position.column + (surrogates ? 2 : 1)};
-    }
-    if (position.paragraph + 1 < m_document.paragraphCount())
-        return {position.paragraph + 1, 0};
-    return position;
-}
-
-TextPosition TextView::previousCharacter(TextPosition position) const
-{
-    if (position.column > 0) {
-        const qsizetype from = std::max<qsizetype>(0, position.column - 2);
-        const QString pair =
-            m_document.paragraphText(position.paragraph, from, position.column - from);
-        const bool surrogates =
-            pair.size() == 2 && pair[0].isHighSurrogate() && pair[1].isLowSurrogate();
-        return {position.paragraph, position.column - (surrogates ? 2 : 1)};
-    }
-    if (position.paragraph > 0)
-        return {position.paragraph - 1, m_document.paragraphLength(position.paragraph - 1)};
-    return position;
-}
-
-// To the start of the next word, as Ctrl+Right goes.
-TextPosition TextView::nextWord(TextPosition position) const
-{
-    const qsizetype length = m_document.paragraphLength(position.paragraph);
-    if (position.column >= length)
-        return nextCharacter(position);
-    const QString after = m_document.paragraphText(position.paragraph, position.column, wordSearch);
-    qsizetype i = 0;
-    while (i < after.size() && inWord(after[i]))
-        ++i;
-    if (i == 0)
-        ++i; // over one character that is not a word's
-    while (i < after.size() && after[i].isSpace())
-        ++i;
-    return {position.paragraph, position.column + i};
-}
-
-// To the start of this word or the one before, as Ctrl+Left goes.
-TextPosition TextView::previousWord(TextPosition position) const
-{
-    if (position.column == 0)
-        return previousCharacter(position);
-    const qsizetype from = std::max<qsizetype>(0, position.column - wordSearch);
-    const QString before =
-        m_document.paragraphText(position.paragraph, from, position.column - from);
-    qsizetype i = before.size();
-    while (i > 0 && before[i - 1].isSpace())
-        --i;
-    if (i > 0 && !inWord(before[i - 1]))
-        --i;
-    else
-        while (i > 0 && inWord(before[i - 1]))
-            --i;
-    return {position.paragraph, from + i};
-}
-
-std::pair<TextPosition, TextPosition> TextView::wordAround(TextPosition position) const
-{
-    const qsizetype length = m_document.paragraphLength(position.paragraph);
-    const qsizetype from = std::max<qsizetype>(0, position.column - wordSearch);
-    const qsizetype to = std::min(length, position.column + wordSearch);
-    const QString around = m_document.paragraphText(position.paragraph, from, to - from);
-    qsizetype start = position.column - from;
-    qsizetype end = start;
-    if (end < around.size() && !inWord(around[end]))
-        return {{position.paragraph, from + start}, {position.paragraph, from + start + 1}};
-    while (start > 0 && inWord(around[start - 1]))
-        --start;
-    while (end < around.size() && inWord(around[end]))
-        ++end;
-    return {{position.paragraph, from + start}, {position.paragraph, from + end}};
-}
-
 TextPosition TextView::lineUpOrDown(TextPosition position, int lines)
 {
-    VisualLine line = m_lines.lineOf(position);
-    const qreal x = m_wantedX >= 0 ? m_wantedX : m_lines.xOf(position);
+    VisualLine line = m_lines->lineOf(position);
+    const qreal x = m_wantedX >= 0 ? m_wantedX : m_lines->xOf(position);
     for (int i = 0; i < lines; ++i)
-        if (!m_lines.next(line))
+        if (!m_lines->next(line))
             return m_document.end();
     for (int i = 0; i > lines; --i)
-        if (!m_lines.previous(line))
+        if (!m_lines->previous(line))
             return {};
     m_wantedX = x;
-    return m_lines.positionAtX(line, x);
+    return m_lines->positionAtX(line, x);
 }
 
 // --- mouse -----------------------------------------------------------------
@@ -348,7 +265,8 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    const auto [start, end] = wordAround(positionAtPoint(event->position().toPoint()));
+    const auto [start, end] =
+        motion::wordAround(m_document, positionAtPoint(event->position().toPoint()));
     setSelection({start, end});
     event->accept();
 }
@@ -430,9 +348,9 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // The input method sees the caret's chunk of its paragraph.
-    const qsizetype chunk = m_lines.chunkAt(m_caret);
-    const qsizetype chunkStart = m_lines.chunkStart(m_caret.paragraph, chunk);
-    const qsizetype chunkEnd = m_lines.chunkStart(m_caret.paragraph, chunk + 1);
+    const qsizetype chunk = m_lines->chunkAt(m_caret);
+    const qsizetype chunkStart = m_lines->chunkStart(m_caret.paragraph, chunk);
+    const qsizetype chunkEnd = m_lines->chunkStart(m_caret.paragraph, chunk + 1);
     const auto inChunk = [&](TextPosition position) {
         if (position.paragraph != m_caret.paragraph)
             return int(position < m_caret ? 0 : chunkEnd - chunkStart);
@@ -462,8 +380,9 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
                                         chunkEnd - m_caret.column);
     case Qt::ImCurrentSelection: {
         const auto [from, to] = std::minmax(m_anchor, m_caret);
-        return m_document.offsetOf(to) - m_document.offsetOf(from) <= wordSearch ? selectedText()
-                                                                                 : QString();
+        return m_document.offsetOf(to) - m_document.offsetOf(from) <= longestSelectionForInputMethods
+                   ? selectedText()
+                   : QString();
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(query);

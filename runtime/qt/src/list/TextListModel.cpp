@@ -1,4 +1,4 @@
-#include "runtime/qt/TextListModel.h"
+#include "runtime/qt/list/TextListModel.h"
 
 #include "runtime/Failure.h"
 #include "runtime/qt/DisplayString.h"

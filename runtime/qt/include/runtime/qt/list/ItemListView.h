@@ -1,6 +1,7 @@
 #pragma once
 
-#include "runtime/qt/TextListModel.h"
+#include "runtime/Controls.h"
+#include "runtime/qt/list/TextListModel.h"
 
 #include <QAbstractScrollArea>
 #include <QStyledItemDelegate>
@@ -11,13 +12,29 @@ namespace runtime::qt {
 // rows in sight, as Qt's item views draw an item, and keeps nothing per row
 // but what its TextListModel holds. One item at a time is selected; the keys,
 // the mouse, the wheel and typing an item's start move through the list, and
-// Ctrl+C copies the current item whole.
-class ItemListView : public QAbstractScrollArea
+// Ctrl+C copies the current item whole, however much of it the view shows.
+class ItemListView : public QAbstractScrollArea, public runtime::ListBox
 {
     Q_OBJECT
 
 public:
     explicit ItemListView(QWidget* parent = nullptr);
+
+    void addItem(const runtime::Text& item) override;
+
+    // While a Batch lives, added items are shown only when it ends, all at once.
+    class [[nodiscard]] Batch
+    {
+    public:
+        explicit Batch(TextListModel& items);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TextListModel& m_items;
+    };
+    Batch batch() { return Batch(m_items); }
 
     TextListModel& items() noexcept { return m_items; }
     const TextListModel& items() const noexcept { return m_items; }
@@ -34,10 +51,6 @@ public:
     QRect rowRect(int row) const;
     int rowAt(QPoint viewportPoint) const;
     int rowHeight() const;
-    void copyCurrentItem() const;
-    // Selects the next item that starts with what was typed; keys typed in
-    // quick succession (QApplication::keyboardInputInterval()) add up.
-    void searchFor(const QString& typed, quint64 timestamp);
 
 protected:
     bool event(QEvent* event) override;
@@ -53,6 +66,10 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    void copyCurrentItem() const;
+    // Selects the next item that starts with what was typed; keys typed in
+    // quick succession (QApplication::keyboardInputInterval()) add up.
+    void searchFor(const QString& typed, quint64 timestamp);
     QStyleOptionViewItem itemOption() const;
     int fullyShownRows() const;
     void updateScrollBar();

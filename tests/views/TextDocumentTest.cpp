@@ -1,4 +1,4 @@
-#include "runtime/qt/TextDocument.h"
+#include "runtime/qt/text/TextDocument.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,14 +1,11 @@
-#include "Accessible.h"
+#include "testsupport/Accessible.h"
 #include "runtime/Windows1250.h"
-#include "runtime/qt/ItemListView.h"
-#include "runtime/qt/QtLabel.h"
-#include "runtime/qt/QtListBox.h"
-#include "runtime/qt/QtTextBox.h"
-#include "runtime/qt/TextView.h"
+#include "runtime/qt/CaptionLabel.h"
+#include "runtime/qt/list/ItemListView.h"
+#include "runtime/qt/text/TextView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,7 +41,7 @@ private slots:
         QFETCH(std::string, bytes);
         QFETCH(QString, shown);
         runtime::qt::TextView edit;
-        runtime::qt::QtTextBox textBox(edit);
+        runtime::TextBox& textBox = edit;
         textBox.setText(runtime::Text(bytes));
         QCOMPARE(accessible::text(&edit), shown);
     }
@@ -52,7 +49,7 @@ private slots:
     void textBoxReplacesTheWholeText()
     {
         runtime::qt::TextView edit;
-        runtime::qt::QtTextBox textBox(edit);
+        runtime::TextBox& textBox = edit;
         textBox.setText(runtime::Text("first\r\nlines"s));
         textBox.setText(runtime::Text("second"s));
         QCOMPARE(accessible::text(&edit), u"second"_qs);
@@ -73,7 +70,7 @@ private slots:
         runtime::qt::TextView edit;
         edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit.resize(265, 529);
-        runtime::qt::QtTextBox textBox(edit);
+        runtime::TextBox& textBox = edit;
         textBox.setText(runtime::Text(runtime::unicodeToWindows1250(line.toStdU16String())));
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
@@ -91,10 +88,10 @@ private slots:
     void listBoxAppendsItemsInOrder()
     {
         runtime::qt::ItemListView view;
-        runtime::qt::QtListBox listBox(view);
+        runtime::ListBox& listBox = view;
         const runtime::Text text("b\r\n\r\n\x8A\r\r\n<i>x</i>\r\na\0b"s);
         for (const auto& [offset, length] :
-             {std::pair{0, 1}, {3, 0}, {5, 2}, {9, 8}, {19, 3}, {0, 1}})
+             {std::pair<std::size_t, std::size_t>{0, 1}, {3, 0}, {5, 2}, {9, 8}, {19, 3}, {0, 1}})
             listBox.addItem(runtime::Text(text.buffer(), offset, length));
         listBox.addItem(runtime::Text("from another text"s));
 
@@ -106,7 +103,7 @@ private slots:
     void listBoxShortensLongItemsButCopiesThemWhole()
     {
         runtime::qt::ItemListView view;
-        runtime::qt::QtListBox listBox(view);
+        runtime::ListBox& listBox = view;
         const std::string item = std::string(100000, 'x') + "\x9A";
         listBox.addItem(runtime::Text(item));
         view.show();
@@ -125,10 +122,10 @@ private slots:
     void listBoxInABatchShowsItsItemsAtTheEndAllAtOnce()
     {
         runtime::qt::ItemListView view;
-        runtime::qt::QtListBox listBox(view);
+        runtime::ListBox& listBox = view;
         QSignalSpy inserted(&view.items(), &QAbstractItemModel::rowsInserted);
         {
-            const auto batch = listBox.batch();
+            const auto batch = view.batch();
             for (const char* item : {"prvi", "drugi", "tre\xE6i"})
                 listBox.addItem(runtime::Text(std::string(item)));
             QCOMPARE(accessible::items(&view), QStringList());
@@ -153,9 +150,9 @@ private slots:
     {
         QFETCH(std::string, caption);
         QFETCH(QString, shown);
-        QLabel widget(u"Reči:"_qs);
-        widget.setTextFormat(Qt::PlainText);
-        runtime::qt::QtLabel label(widget);
+        runtime::qt::CaptionLabel widget;
+        widget.setText(u"Reči:"_qs);
+        runtime::Label& label = widget;
         QCOMPARE(label.caption(), "Re\xE8i:"s);
         label.setCaption(caption);
         QCOMPARE(label.caption(), caption);

@@ -1,6 +1,5 @@
-#include "runtime/qt/ItemListView.h"
-#include "Accessible.h"
-#include "runtime/qt/QtListBox.h"
+#include "runtime/qt/list/ItemListView.h"
+#include "testsupport/Accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,10 +20,9 @@ class ShownList
 {
 public:
     explicit ShownList(int count)
-        : box(view)
     {
         for (int i = 0; i < count; ++i)
-            box.addItem(runtime::Text("item " + std::to_string(i)));
+            view.addItem(runtime::Text("item " + std::to_string(i)));
         view.resize(257, 524);
         view.show();
         view.activateWindow();
@@ -34,7 +32,6 @@ public:
     bool ready() { return QTest::qWaitForWindowActive(&view); }
 
     ItemListView view;
-    runtime::qt::QtListBox box;
 };
 
 } // namespace
@@ -91,16 +88,15 @@ private slots:
     void typingAnItemsStartSelectsIt()
     {
         ItemListView view;
-        runtime::qt::QtListBox box(view);
         for (const char* item : {"jabuka", "kru\x9Aka", "\x8Aljiva", "kajsija", "kru\x9Aka"})
-            box.addItem(runtime::Text(std::string(item)));
+            view.addItem(runtime::Text(std::string(item)));
         const auto type = [&](const QString& text, quint64 at) {
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
             key.setTimestamp(at);
             QApplication::sendEvent(&view, &key);
             return view.currentRow();
         };
-        const quint64 apart = QApplication::keyboardInputInterval() + 1;
+        const auto apart = quint64(QApplication::keyboardInputInterval()) + 1;
 
         QCOMPARE(type(u"k"_qs, 1000), 1);
         QCOMPARE(type(u"a"_qs, 1001), 3);             // "ka", typed in quick succession

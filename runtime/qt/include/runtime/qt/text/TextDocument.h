@@ -1,17 +1,20 @@
 #pragma once
 
 #include "runtime/Text.h"
-#include "runtime/qt/ParagraphList.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace runtime::qt {
+
+struct Paragraph;
+class ParagraphList;
 
 // A place between two characters: a paragraph and a column in it.
 struct TextPosition
@@ -39,18 +42,23 @@ public:
     enum class EditKind { typing, other };
 
     TextDocument();
+    ~TextDocument();
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
+    TextDocument(TextDocument&&) noexcept;
+    TextDocument& operator=(TextDocument&&) noexcept;
 
     // Replaces everything and forgets the edits. The text is shorter than 2 GiB.
     void setText(const runtime::Text& text);
 
-    qsizetype paragraphCount() const noexcept { return m_paragraphs.size(); }
+    qsizetype paragraphCount() const noexcept;
     qsizetype paragraphLength(qsizetype paragraph) const;
     // Stands for the paragraph's content: equal keys, equal text.
     std::uint32_t paragraphKey(qsizetype paragraph) const;
     QString paragraphText(qsizetype paragraph, qsizetype from = 0, qsizetype length = -1) const;
 
     // Offsets count a line break between paragraphs as one character.
-    qint64 characterCount() const noexcept { return m_paragraphs.characterCount(); }
+    qint64 characterCount() const noexcept;
     qint64 offsetOf(TextPosition position) const;
     TextPosition positionAt(qint64 offset) const;
     TextPosition end() const;
@@ -65,8 +73,8 @@ public:
     TextPosition replace(TextPosition from, TextPosition to, QStringView text,
                          EditKind kind = EditKind::other, std::optional<TextSelection> before = {});
 
-    bool canUndo() const noexcept { return m_done > 0; }
-    bool canRedo() const noexcept { return m_done < m_history.size(); }
+    bool canUndo() const noexcept;
+    bool canRedo() const noexcept;
 
     // The paragraphs the next undo or redo replaces: from `first`, `removed`
     // of them by `inserted` others.
@@ -92,17 +100,9 @@ private:
     };
     using Pieces = std::vector<Piece>;
 
-    struct Edit
-    {
-        qsizetype first = 0;
-        std::vector<Paragraph> removed;
-        std::vector<Paragraph> inserted;
-        TextSelection before;
-        TextPosition after;
-        EditKind kind = EditKind::other;
-    };
+    struct Edit;
 
-    Paragraph paragraphAt(qsizetype paragraph) const { return m_paragraphs.at(paragraph); }
+    Paragraph paragraphAt(qsizetype paragraph) const;
     void appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype from, qsizetype to) const;
     Paragraph makeParagraph(Pieces pieces);
     void record(Edit edit);
@@ -110,7 +110,7 @@ private:
     runtime::Text m_text;
     QString m_typed;
     std::vector<Pieces> m_edited; // the edited paragraphs, never changed once made
-    ParagraphList m_paragraphs;
+    std::unique_ptr<ParagraphList> m_paragraphs;
     std::vector<Edit> m_history;
     std::size_t m_done = 0; // edits in m_history not undone
 };

@@ -1,5 +1,5 @@
-#include "runtime/qt/TextView.h"
-#include "Accessible.h"
+#include "runtime/qt/text/TextView.h"
+#include "testsupport/Accessible.h"
 
 #include <QAccessible>
 #include <QApplication>

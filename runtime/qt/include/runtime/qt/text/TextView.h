@@ -1,11 +1,13 @@
 #pragma once
 
+#include "runtime/Controls.h"
 #include "runtime/Text.h"
-#include "runtime/qt/TextDocument.h"
-#include "runtime/qt/TextLines.h"
+#include "runtime/qt/text/TextDocument.h"
 
 #include <QAbstractScrollArea>
+#include <QTextLayout>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,12 +16,16 @@ class QPainter;
 
 namespace runtime::qt {
 
+class ShownLines;
+class TextLines;
+struct VisualLine;
+
 // A multi-line text box for texts of any size. It holds the text's bytes as
 // they are, shares them, and lays out only the lines it shows; lines break at
 // CR LF and wrap at the width, at spaces or anywhere inside a longer word. It
 // edits as a plain text box does (keys, mouse, clipboard, undo, input
 // methods, context menu); Tab moves the focus. Nothing it holds is saved.
-class TextView : public QAbstractScrollArea
+class TextView : public QAbstractScrollArea, public runtime::TextBox
 {
     Q_OBJECT
 
@@ -27,7 +33,8 @@ public:
     explicit TextView(QWidget* parent = nullptr);
     ~TextView() override;
 
-    void setText(const runtime::Text& text);
+    // Replaces the whole text and forgets the edits.
+    void setText(const runtime::Text& text) override;
     const TextDocument& document() const noexcept { return m_document; }
 
     TextPosition caret() const noexcept { return m_caret; }
@@ -59,9 +66,6 @@ public:
     // The shown line that holds `position`: its start and end.
     std::pair<TextPosition, TextPosition> shownLineAround(TextPosition position) const;
     void scrollToPosition(TextPosition position);
-    // The word at a position, as a double click selects it; off a word, the
-    // one character there.
-    std::pair<TextPosition, TextPosition> wordAround(TextPosition position) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -96,10 +100,6 @@ private:
     std::optional<QString> paragraphsToNotify(qsizetype first, qsizetype count) const;
     // After an undo or a redo, the selection it gives.
     void showUndoneSelection(std::optional<TextSelection> selection);
-    TextPosition previousCharacter(TextPosition position) const;
-    TextPosition nextCharacter(TextPosition position) const;
-    TextPosition previousWord(TextPosition position) const;
-    TextPosition nextWord(TextPosition position) const;
     TextPosition lineUpOrDown(TextPosition position, int lines);
     bool overridesShortcut(QKeyEvent* event) const;
 
@@ -107,9 +107,6 @@ private:
     void scrollLines(int lines);
     void setTop(const VisualLine& top);
     void ensureVisible(TextPosition position);
-    VisualLine lastTop() const;
-    int visibleLineCount() const;
-    qreal textTop() const;
     void updateScrollBar();
     void scrollBarMoved(int value);
     void scrollBarAction(int action);
@@ -123,8 +120,9 @@ private:
     void notifyTextChanged(qint64 offset, const QString& removed, const QString& inserted);
 
     TextDocument m_document;
-    mutable TextLines m_lines{m_document};
-    VisualLine m_top;
+    // How the document wraps at the width, and which of its lines are in sight.
+    std::unique_ptr<TextLines> m_lines;
+    std::unique_ptr<ShownLines> m_shown;
     TextPosition m_anchor;
     TextPosition m_caret;
     qreal m_wantedX = -1; // kept while moving up and down

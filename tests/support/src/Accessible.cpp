@@ -1,4 +1,4 @@
-#include "Accessible.h"
+#include "testsupport/Accessible.h"
 
 #include <QAccessible>
 #include <QWidget>

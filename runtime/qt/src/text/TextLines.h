@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/qt/TextDocument.h"
+#include "runtime/qt/text/TextDocument.h"
 
 #include <QCache>
 #include <QFont>

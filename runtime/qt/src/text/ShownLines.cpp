@@ -1,0 +1,104 @@
+#include "ShownLines.h"
+
+#include <algorithm>
+
+namespace runtime::qt {
+
+ShownLines::ShownLines(TextLines& lines)
+    : m_lines(lines)
+{
+}
+
+void ShownLines::setTop(const VisualLine& top)
+{
+    m_top = std::min(m_lines.clamped(top), lastTop());
+    m_shown.clear();
+}
+
+void ShownLines::setHeight(qreal height)
+{
+    if (height == m_height)
+        return;
+    m_height = height;
+    m_shown.clear();
+}
+
+void ShownLines::invalidate()
+{
+    m_top = m_lines.clamped(m_top);
+    m_shown.clear();
+}
+
+qreal ShownLines::textTop() const
+{
+    // Only the first line of the text has the margin above it.
+    return m_top == VisualLine{} ? margin : 0;
+}
+
+const std::vector<ShownLine>& ShownLines::lines() const
+{
+    if (!m_shown.empty())
+        return m_shown;
+    qreal y = textTop();
+    VisualLine line = m_top;
+    do {
+        const qreal height = m_lines.height(line);
+        m_shown.push_back({line, y, height});
+        y += height;
+    } while (y < m_height && m_lines.next(line));
+    return m_shown;
+}
+
+const ShownLine* ShownLines::find(const VisualLine& line) const
+{
+    const std::vector<ShownLine>& shown = lines();
+    const auto found = std::find_if(shown.begin(), shown.end(),
+                                    [&line](const ShownLine& s) { return s.line == line; });
+    return found == shown.end() ? nullptr : &*found;
+}
+
+const ShownLine& ShownLines::at(qreal y) const
+{
+    const std::vector<ShownLine>& shown = lines();
+    const auto found = std::find_if(shown.begin(), shown.end(),
+                                    [y](const ShownLine& s) { return y < s.bottom(); });
+    return found == shown.end() ? shown.back() : *found;
+}
+
+int ShownLines::wholeLineCount() const
+{
+    const std::vector<ShownLine>& shown = lines();
+    const auto whole = std::count_if(shown.begin(), shown.end(), [this](const ShownLine& s) {
+        return s.bottom() <= m_height;
+    });
+    return std::max(1, int(whole));
+}
+
+VisualLine ShownLines::lastTop() const
+{
+    // Room for both margins: when every line fits, the first line's top one
+    // is shown too.
+    return topAbove(m_lines.lastLine(), m_height - 2 * margin);
+}
+
+VisualLine ShownLines::topShowingLast(const VisualLine& line) const
+{
+    // A line above the text's end keeps a margin below it, so that it does
+    // not touch the bottom edge.
+    return topAbove(line, m_height - margin);
+}
+
+VisualLine ShownLines::topAbove(const VisualLine& line, qreal room) const
+{
+    VisualLine top = line;
+    qreal used = m_lines.height(line);
+    for (VisualLine above = line; m_lines.previous(above);) {
+        used += m_lines.height(above);
+        if (used > room)
+            break;
+        top = above;
+    }
+    return top;
+}
+
+} // namespace runtime::qt

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "TextLines.h"
+
+#include <vector>
+
+namespace runtime::qt {
+
+// A line in sight: which line, and where it lies in the viewport.
+struct ShownLine
+{
+    VisualLine line;
+    qreal y = 0;
+    qreal height = 0;
+
+    qreal bottom() const noexcept { return y + height; }
+};
+
+// The one place that knows which lines a text view shows and where: from the
+// top line down to the viewport's bottom, each with its y. Painting,
+// hit-testing, scrolling a line into sight, paging and the scroll bar all ask
+// it. It is laid out again, lazily, when the top line, the width, the height
+// or the text changes.
+class ShownLines
+{
+public:
+    // The space around the text, as in Qt's own text boxes: above the first
+    // line and below the last, and left of every line.
+    static constexpr qreal margin = 4;
+
+    explicit ShownLines(TextLines& lines);
+
+    const VisualLine& top() const noexcept { return m_top; }
+    // Puts `top` at the top, kept in the text and no further down than the
+    // top that shows the text's end.
+    void setTop(const VisualLine& top);
+    void setHeight(qreal height);
+    // The text or the width changed: the top line is kept in the text, and
+    // the lines are laid out again.
+    void invalidate();
+
+    // The lines from the top down whose tops lie above the viewport's bottom;
+    // never empty. The last one may be cut off by the bottom.
+    const std::vector<ShownLine>& lines() const;
+    // The shown line `line`, or null when it is out of sight.
+    const ShownLine* find(const VisualLine& line) const;
+    // The shown line that holds `y`, or the last one below them all.
+    const ShownLine& at(qreal y) const;
+    // How many lines are shown whole; at least one.
+    int wholeLineCount() const;
+    const ShownLine& lastWholeLine() const { return lines()[std::size_t(wholeLineCount() - 1)]; }
+
+    // The top that shows the text's end with the bottom margin below it.
+    VisualLine lastTop() const;
+    // The top that shows `line` as the last whole line.
+    VisualLine topShowingLast(const VisualLine& line) const;
+
+private:
+    qreal textTop() const;
+    // The highest top from which the lines down to `line` take at most `room`.
+    VisualLine topAbove(const VisualLine& line, qreal room) const;
+
+    TextLines& m_lines;
+    VisualLine m_top;
+    qreal m_height = 0;
+    mutable std::vector<ShownLine> m_shown; // empty when stale
+};
+
+} // namespace runtime::qt

@@ -1,0 +1,146 @@
+#include "text/TextMotion.h"
+
+#include <QTest>
+
+using runtime::qt::TextDocument;
+using runtime::qt::TextPosition;
+namespace motion = runtime::qt::motion;
+
+namespace {
+
+enum class Move {
+    nextCharacter,
+    previousCharacter,
+    nextWord,
+    previousWord,
+    startOfParagraph,
+    endOfParagraph,
+};
+
+TextPosition moved(Move move, const TextDocument& document, TextPosition from)
+{
+    switch (move) {
+    case Move::nextCharacter:
+        return motion::nextCharacter(document, from);
+    case Move::previousCharacter:
+        return motion::previousCharacter(document, from);
+    case Move::nextWord:
+        return motion::nextWord(document, from);
+    case Move::previousWord:
+        return motion::previousWord(document, from);
+    case Move::startOfParagraph:
+        return motion::startOfParagraph(from);
+    case Move::endOfParagraph:
+        return motion::endOfParagraph(document, from);
+    }
+    return from;
+}
+
+// A document holding `text` as typed; '\n' breaks paragraphs.
+void fill(TextDocument& document, const QString& text)
+{
+    document.replace({}, {}, text);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Move)
+
+class TextMotionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Offsets count each paragraph break as one character.
+    void movesGoWhereTheKeysGo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Move>("move");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+
+        const QString words = u"ovo je reč\ndruga"_qs;
+        QTest::newRow("right over a letter") << words << Move::nextCharacter << 0 << 1;
+        QTest::newRow("right over a paragraph break") << words << Move::nextCharacter << 10 << 11;
+        QTest::newRow("right at the end stays") << words << Move::nextCharacter << 16 << 16;
+        QTest::newRow("right over a surrogate pair")
+            << u"a\U0001F600b"_qs << Move::nextCharacter << 1 << 3;
+        QTest::newRow("left over a surrogate pair")
+            << u"a\U0001F600b"_qs << Move::previousCharacter << 3 << 1;
+        QTest::newRow("left back over a paragraph break")
+            << words << Move::previousCharacter << 11 << 10;
+        QTest::newRow("left at the start stays") << words << Move::previousCharacter << 0 << 0;
+
+        QTest::newRow("next word from a word's start") << words << Move::nextWord << 0 << 4;
+        QTest::newRow("next word from inside a word") << words << Move::nextWord << 1 << 4;
+        QTest::newRow("next word from a space") << words << Move::nextWord << 3 << 4;
+        QTest::newRow("next word from the last word goes to the paragraph's end")
+            << words << Move::nextWord << 7 << 10;
+        QTest::newRow("next word at a paragraph's end goes to the next")
+            << words << Move::nextWord << 10 << 11;
+        QTest::newRow("next word at the end stays") << words << Move::nextWord << 16 << 16;
+        QTest::newRow("next word takes one punctuation character")
+            << u"a...b"_qs << Move::nextWord << 1 << 2;
+        QTest::newRow("digits, marks and '_' are a word's")
+            << u"e\u0301_9 x"_qs << Move::nextWord << 0 << 5;
+        QTest::newRow("next word stops 4096 characters on in a longer word")
+            << QString(5000, u'x') << Move::nextWord << 0 << 4096;
+
+        QTest::newRow("previous word from inside a word") << words << Move::previousWord << 9 << 7;
+        QTest::newRow("previous word from a word's start") << words << Move::previousWord << 7 << 4;
+        QTest::newRow("previous word over spaces") << u"ab   cd"_qs << Move::previousWord << 5 << 0;
+        QTest::newRow("previous word takes one punctuation character")
+            << u"a, b"_qs << Move::previousWord << 3 << 1;
+        QTest::newRow("previous word at a paragraph's start goes to the one before")
+            << words << Move::previousWord << 11 << 10;
+        QTest::newRow("previous word at the start stays") << words << Move::previousWord << 0 << 0;
+
+        QTest::newRow("start of paragraph") << words << Move::startOfParagraph << 14 << 11;
+        QTest::newRow("end of paragraph") << words << Move::endOfParagraph << 2 << 10;
+        QTest::newRow("end of an empty paragraph")
+            << u"a\n\nb"_qs << Move::endOfParagraph << 2 << 2;
+    }
+
+    void movesGoWhereTheKeysGo()
+    {
+        QFETCH(QString, text);
+        QFETCH(Move, move);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        TextDocument document;
+        fill(document, text);
+        QCOMPARE(document.offsetOf(moved(move, document, document.positionAt(from))), to);
+    }
+
+    void wordAroundIsWhatADoubleClickSelects_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+
+        QTest::newRow("at a word's start") << u"reč je"_qs << 0 << 0 << 3;
+        QTest::newRow("inside a word") << u"reč je"_qs << 2 << 0 << 3;
+        QTest::newRow("on a space: the space alone") << u"reč je"_qs << 3 << 3 << 4;
+        QTest::newRow("at the text's end: the word before") << u"reč je"_qs << 6 << 4 << 6;
+        QTest::newRow("on punctuation: that character") << u"a...b"_qs << 2 << 2 << 3;
+        QTest::newRow("in the second paragraph") << u"ab\ncd ef"_qs << 7 << 6 << 8;
+        QTest::newRow("an empty paragraph") << u"a\n\nb"_qs << 2 << 2 << 2;
+    }
+
+    void wordAroundIsWhatADoubleClickSelects()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, at);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        TextDocument document;
+        fill(document, text);
+        const auto [first, last] = motion::wordAround(document, document.positionAt(at));
+        QCOMPARE(document.offsetOf(first), start);
+        QCOMPARE(document.offsetOf(last), end);
+    }
+};
+
+QTEST_APPLESS_MAIN(TextMotionTest)
+#include "TextMotionTest.moc"
