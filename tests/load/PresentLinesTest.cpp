@@ -48,9 +48,9 @@ TEST_P(PresentLinesTest, ListsEveryPieceAndCountsTheUpperBound)
     CallLog expected;
     for (const std::string& item : c.items)
         expected.push_back("List1.AddItem " + item);
-    expected.push_back("Label1.Caption ?");
     expected.push_back("Label1.Caption = " + c.caption);
     EXPECT_EQ(log, expected);
+    EXPECT_EQ(label1.caption(), c.caption);
 
     ASSERT_EQ(lines.size(), c.items.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -22,13 +22,23 @@ struct SizeCase
 {
     const char* name;
     std::optional<std::size_t> size; // none: no file at the path
-    std::vector<std::string> reads;  // "<position> x <length>", in order
+    // The file channel calls, in order; "<file>" stands for the file's path.
+    std::vector<std::string> calls;
 };
 
 // Names the case in test output, which would otherwise show its raw bytes.
 void PrintTo(const SizeCase& c, std::ostream* out)
 {
     *out << c.name;
+}
+
+std::vector<std::string> withPath(std::vector<std::string> calls, const std::string& path)
+{
+    static const std::string placeholder = "<file>";
+    for (std::string& call : calls)
+        if (const auto at = call.find(placeholder); at != std::string::npos)
+            call.replace(at, placeholder.size(), path);
+    return calls;
 }
 
 class ReadInputFileTest : public testing::TestWithParam<SizeCase>
@@ -51,16 +61,7 @@ TEST_P(ReadInputFileTest, ReadsWholeBlocksThenTheRemainder)
 
     const runtime::Text fullText = load::readInputFile(files, file.string(), text1);
 
-    const std::string r = std::to_string(bytes.size() % 30000);
-    std::vector<std::string> expected = {"open " + file.string() + " #1 len 30000", "length #1"};
-    for (std::size_t i = 0; i + 1 < c.reads.size(); ++i)
-        expected.push_back("read #1 at " + c.reads[i]);
-    expected.push_back("closeAll");
-    expected.push_back("open " + file.string() + " #1 len " + r);
-    expected.push_back("read #1 at " + c.reads.back());
-    expected.push_back("closeAll");
-    EXPECT_EQ(files.calls, expected);
-
+    EXPECT_EQ(files.calls, withPath(c.calls, file.string()));
     ASSERT_EQ(text1.texts.size(), 1u);
     EXPECT_TRUE(text1.texts[0].bytes() == bytes) << "the text is not the file's bytes";
     EXPECT_EQ(fullText.buffer(), text1.texts[0].buffer()) << "the text was copied";
@@ -68,21 +69,54 @@ TEST_P(ReadInputFileTest, ReadsWholeBlocksThenTheRemainder)
     EXPECT_EQ(testsupport::readWholeFile(file), bytes) << "the file was changed";
 }
 
-// The last read of each row is the remainder pass.
+// The first pass reads whole blocks of 30000 bytes; the second opens the file
+// again with the remainder's length as its record length and reads that.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ReadInputFileTest,
     testing::Values(
-        SizeCase{"Missing", std::nullopt, {"1 x 0"}}, SizeCase{"Empty", 0, {"1 x 0"}},
-        SizeCase{"OneByte", 1, {"1 x 1"}}, SizeCase{"JustUnderABlock", 29999, {"1 x 29999"}},
-        SizeCase{"OneBlock", 30000, {"1 x 30000", "30001 x 0"}},
-        SizeCase{"OneBlockAndOneByte", 30001, {"1 x 30000", "30001 x 1"}},
-        SizeCase{"TwoBlocks", 60000, {"1 x 30000", "30001 x 30000", "60001 x 0"}},
-        SizeCase{"TwoBlocksAndOneByte", 60001, {"1 x 30000", "30001 x 30000", "60001 x 1"}},
-        SizeCase{"ManyBlocks",
+        SizeCase{"Missing",
+                 std::nullopt,
+                 {"open <file> #1 len 30000", "length #1", "closeAll", "open <file> #1 len 0",
+                  "read #1 at 1 x 0", "closeAll"}},
+        SizeCase{"Empty",
+                 0,
+                 {"open <file> #1 len 30000", "length #1", "closeAll", "open <file> #1 len 0",
+                  "read #1 at 1 x 0", "closeAll"}},
+        SizeCase{"OneByte",
+                 1,
+                 {"open <file> #1 len 30000", "length #1", "closeAll", "open <file> #1 len 1",
+                  "read #1 at 1 x 1", "closeAll"}},
+        SizeCase{"JustUnderABlock",
+                 29999,
+                 {"open <file> #1 len 30000", "length #1", "closeAll", "open <file> #1 len 29999",
+                  "read #1 at 1 x 29999", "closeAll"}},
+        SizeCase{"OneBlock",
+                 30000,
+                 {"open <file> #1 len 30000", "length #1", "read #1 at 1 x 30000", "closeAll",
+                  "open <file> #1 len 0", "read #1 at 30001 x 0", "closeAll"}},
+        SizeCase{"OneBlockAndOneByte",
+                 30001,
+                 {"open <file> #1 len 30000", "length #1", "read #1 at 1 x 30000", "closeAll",
+                  "open <file> #1 len 1", "read #1 at 30001 x 1", "closeAll"}},
+        SizeCase{"TwoBlocks",
+                 60000,
+                 {"open <file> #1 len 30000", "length #1", "read #1 at 1 x 30000",
+                  "read #1 at 30001 x 30000", "closeAll", "open <file> #1 len 0",
+                  "read #1 at 60001 x 0", "closeAll"}},
+        SizeCase{"TwoBlocksAndOneByte",
+                 60001,
+                 {"open <file> #1 len 30000", "length #1", "read #1 at 1 x 30000",
+                  "read #1 at 30001 x 30000", "closeAll", "open <file> #1 len 1",
+                  "read #1 at 60001 x 1", "closeAll"}},
+        SizeCase{"TenBlocksAndSome",
                  10 * 30000 + 12345,
-                 {"1 x 30000", "30001 x 30000", "60001 x 30000", "90001 x 30000", "120001 x 30000",
-                  "150001 x 30000", "180001 x 30000", "210001 x 30000", "240001 x 30000",
-                  "270001 x 30000", "300001 x 12345"}}),
+                 {"open <file> #1 len 30000", "length #1", "read #1 at 1 x 30000",
+                  "read #1 at 30001 x 30000", "read #1 at 60001 x 30000",
+                  "read #1 at 90001 x 30000", "read #1 at 120001 x 30000",
+                  "read #1 at 150001 x 30000", "read #1 at 180001 x 30000",
+                  "read #1 at 210001 x 30000", "read #1 at 240001 x 30000",
+                  "read #1 at 270001 x 30000", "closeAll", "open <file> #1 len 12345",
+                  "read #1 at 300001 x 12345", "closeAll"}}),
     testsupport::CaseName());
 
 TEST(ReadInputFileTest, MissingFileIsLeftCreatedEmpty)

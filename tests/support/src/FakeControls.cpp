@@ -18,9 +18,10 @@ void FakeListBox::addItem(const runtime::Text& item)
     items.push_back(item);
 }
 
+// Reading the caption changes nothing, so it is not logged: tests check what
+// was written, not how the code came to write it.
 std::string FakeLabel::caption() const
 {
-    m_log.push_back("Label1.Caption ?");
     return m_caption;
 }
 
