@@ -196,10 +196,12 @@ double run(std::vector<std::string> argv, std::vector<std::string> environment,
            const fs::path& output)
 {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (std::string& arg : argv)
         args.push_back(arg.data());
     args.push_back(nullptr);
     std::vector<char*> env;
+    env.reserve(environment.size() + 1);
     for (std::string& entry : environment)
         env.push_back(entry.data());
     env.push_back(nullptr);

@@ -4,7 +4,10 @@
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (`sanitize`) and
 # then fuzzes each fuzz target for a while in that build (`fuzz`), and runs the
 # tests of the parts without Qt in a Windows build under Wine (`windows`), and
-# builds the Debian package and tries it in a clean Debian 12 root (`package`).
+# builds the Debian package and tries it in a clean Debian 12 root (`package`),
+# and checks the code's format and runs clang-tidy over it (`lint`).
+# With ILUSTRACIJE_STRICT=1 in the environment (CI sets it), a compiler
+# warning fails the build.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,10 +17,11 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev)
 sanitizer_packages=(clang libclang-rt-14-dev)
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine wine64)
 package_packages=(dpkg-dev file desktop-file-utils appstream debootstrap)
+lint_packages=(clang-format clang-tidy)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
 usage() {
-    echo "usage: $0 run|test|sanitize|fuzz|windows|package" >&2
+    echo "usage: $0 run|test|sanitize|fuzz|windows|package|lint" >&2
     exit 2
 }
 
@@ -38,7 +42,10 @@ install_missing_packages() {
 
 # Configures and builds with one of CMakePresets.json's presets.
 configure_and_build() {
-    (cd "$root" && cmake --preset "$1" && cmake --build --preset "$1" --parallel)
+    local strict=OFF
+    [ "${ILUSTRACIJE_STRICT:-0}" = 1 ] && strict=ON
+    (cd "$root" && cmake --preset "$1" -DILUSTRACIJE_WARNINGS_AS_ERRORS="$strict" &&
+        cmake --build --preset "$1" --parallel)
 }
 
 run_tests() {
@@ -111,6 +118,11 @@ windows)
     install_missing_packages "${windows_packages[@]}"
     configure_and_build windows-cross
     run_tests windows-cross
+    ;;
+lint)
+    install_missing_packages "${packages[@]}" "${lint_packages[@]}"
+    configure_and_build linux
+    "$root/scripts/lint.sh" "$build"
     ;;
 *) usage ;;
 esac

@@ -91,6 +91,7 @@ TEST(SmokeTest, ProgramStartsShowsTheFileAndEndsOnSigterm)
         "HOME=" + home.path().string(), "XDG_RUNTIME_DIR=" + runtimeDir.string(),
         "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);

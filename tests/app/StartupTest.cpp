@@ -1,7 +1,7 @@
 #include "app/Startup.h"
-#include "testsupport/Accessible.h"
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
+#include "testsupport/Accessible.h"
 #include "testsupport/ScratchFolder.h"
 
 #include <QApplication>

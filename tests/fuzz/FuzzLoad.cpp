@@ -29,7 +29,9 @@ void require(bool holds)
 
 std::size_t sizeAt(const std::uint8_t* data)
 {
-    return (data[0] | data[1] << 8 | data[2] << 16) % (largestFile + 1);
+    const std::size_t size =
+        std::size_t{data[0]} | std::size_t{data[1]} << 8 | std::size_t{data[2]} << 16;
+    return size % (largestFile + 1);
 }
 
 std::string repeated(std::string_view pattern, std::size_t size)

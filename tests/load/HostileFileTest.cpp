@@ -3,9 +3,9 @@
 #include "load/Form1Load.h"
 #include "runtime/Failure.h"
 #include "runtime/NativeFileChannels.h"
+#include "testsupport/CaseName.h"
 #include "testsupport/FakeControls.h"
 #include "testsupport/ScratchFolder.h"
-#include "testsupport/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"LinesOfMegabytes",
                                 [](const fs::path& p) {
                                     std::string bytes = std::string(5 << 20, 'a') + "\r\n" +
-                                                              std::string(3 << 20, ' ') + "\r\n";
+                                                        std::string(3 << 20, ' ') + "\r\n";
                                     std::ofstream(p, std::ios::binary) << bytes;
                                     return bytes;
                                 },

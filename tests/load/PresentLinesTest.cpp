@@ -1,8 +1,8 @@
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
+#include "testsupport/CaseName.h"
 #include "testsupport/FakeControls.h"
 #include "testsupport/ScratchFolder.h"
-#include "testsupport/CaseName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
+#include "testsupport/CaseName.h"
 #include "testsupport/FakeControls.h"
 #include "testsupport/RecordingFileChannels.h"
 #include "testsupport/ScratchFolder.h"
-#include "testsupport/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -108,15 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"open <file> #1 len 30000", "length #1", "read #1 at 1 x 30000",
                   "read #1 at 30001 x 30000", "closeAll", "open <file> #1 len 1",
                   "read #1 at 60001 x 1", "closeAll"}},
-        SizeCase{"TenBlocksAndSome",
-                 10 * 30000 + 12345,
-                 {"open <file> #1 len 30000", "length #1", "read #1 at 1 x 30000",
-                  "read #1 at 30001 x 30000", "read #1 at 60001 x 30000",
-                  "read #1 at 90001 x 30000", "read #1 at 120001 x 30000",
-                  "read #1 at 150001 x 30000", "read #1 at 180001 x 30000",
-                  "read #1 at 210001 x 30000", "read #1 at 240001 x 30000",
-                  "read #1 at 270001 x 30000", "closeAll", "open <file> #1 len 12345",
-                  "read #1 at 300001 x 12345", "closeAll"}}),
+        SizeCase{
+            "TenBlocksAndSome",
+            10 * 30000 + 12345,
+            {"open <file> #1 len 30000", "length #1", "read #1 at 1 x 30000",
+             "read #1 at 30001 x 30000", "read #1 at 60001 x 30000", "read #1 at 90001 x 30000",
+             "read #1 at 120001 x 30000", "read #1 at 150001 x 30000", "read #1 at 180001 x 30000",
+             "read #1 at 210001 x 30000", "read #1 at 240001 x 30000", "read #1 at 270001 x 30000",
+             "closeAll", "open <file> #1 len 12345", "read #1 at 300001 x 12345", "closeAll"}}),
     testsupport::CaseName());
 
 TEST(ReadInputFileTest, MissingFileIsLeftCreatedEmpty)

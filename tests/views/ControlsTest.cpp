@@ -1,8 +1,8 @@
-#include "testsupport/Accessible.h"
 #include "runtime/Windows1250.h"
 #include "runtime/qt/CaptionLabel.h"
 #include "runtime/qt/list/ItemListView.h"
 #include "runtime/qt/text/TextView.h"
+#include "testsupport/Accessible.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

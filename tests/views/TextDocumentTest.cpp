@@ -93,7 +93,7 @@ private slots:
             const auto from = random.bounded(qint64(expected.size() + 1));
             const auto length =
                 std::min<qint64>(random.bounded(qint64(40000)), expected.size() - from);
-            const QString inserted = insertions[random.bounded(int(insertions.size()))];
+            const QString& inserted = insertions[random.bounded(int(insertions.size()))];
             document.replace(document.positionAt(from), document.positionAt(from + length),
                              inserted);
             expected.replace(from, length, inserted);

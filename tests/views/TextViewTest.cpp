@@ -92,11 +92,14 @@ private slots:
         QTest::newRow("Down keeps the column")
             << u"Down"_qs << 2 << u"one two\nthree"_qs << 10 << 10;
         QTest::newRow("Up keeps the column") << u"Up"_qs << 11 << u"one two\nthree"_qs << 3 << 3;
-        QTest::newRow("End goes to the line's end") << u"End"_qs << 1 << u"one two\nthree"_qs << 7 << 7;
-        QTest::newRow("Home goes to the line's start") << u"Home"_qs << 5 << u"one two\nthree"_qs << 0 << 0;
+        QTest::newRow("End goes to the line's end")
+            << u"End"_qs << 1 << u"one two\nthree"_qs << 7 << 7;
+        QTest::newRow("Home goes to the line's start")
+            << u"Home"_qs << 5 << u"one two\nthree"_qs << 0 << 0;
         QTest::newRow("Ctrl+End goes to the text's end")
             << u"Ctrl+End"_qs << 1 << u"one two\nthree"_qs << 13 << 13;
-        QTest::newRow("Ctrl+Home goes to the text's start") << u"Ctrl+Home"_qs << 10 << u"one two\nthree"_qs << 0 << 0;
+        QTest::newRow("Ctrl+Home goes to the text's start")
+            << u"Ctrl+Home"_qs << 10 << u"one two\nthree"_qs << 0 << 0;
         QTest::newRow("Ctrl+Right goes to the next word")
             << u"Ctrl+Right"_qs << 0 << u"one two\nthree"_qs << 4 << 4;
         QTest::newRow("Ctrl+Left goes to the word's start")
@@ -392,7 +395,7 @@ private slots:
                                u"Ctrl+A"_qs};
         QRandomGenerator random(42);
         for (int step = 0; step < 1500; ++step) {
-            const QString key = keys[random.bounded(int(keys.size()))];
+            const QString& key = keys[random.bounded(int(keys.size()))];
             QTest::keySequence(&shown.view, QKeySequence(key));
             const auto& document = shown.view.document();
             QCOMPARE(document.clamped(shown.view.caret()), shown.view.caret());

@@ -44,7 +44,7 @@ std::string reservedText(std::size_t capacity)
     const std::uintptr_t first = (begin + page - 1) / page * page;
     const std::uintptr_t last = (begin + capacity) / page * page;
     if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+        madvise(text.data() + (first - begin), last - first, MADV_POPULATE_WRITE);
 #endif
     return text;
 }

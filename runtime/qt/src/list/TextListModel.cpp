@@ -23,12 +23,12 @@ void TextListModel::append(const runtime::Text& item)
         throw runtime::Failure("A list box item must lie in the first 4 GiB of its text");
     if (m_buffers.empty() || m_buffers.back().bytes != item.buffer())
         m_buffers.push_back(Buffer{m_rows.size(), item.buffer()});
-    m_rows.push_back(Row{std::uint32_t(item.offset()), std::uint32_t(item.size())});
+    m_rows.append(Row{std::uint32_t(item.offset()), std::uint32_t(item.size())});
     if (m_batches == 0)
         announcePendingRows();
 }
 
-void TextListModel::Rows::push_back(Row row)
+void TextListModel::Rows::append(Row row)
 {
     if (m_size % blockRows == 0)
         m_blocks.push_back(std::make_unique_for_overwrite<Row[]>(blockRows));

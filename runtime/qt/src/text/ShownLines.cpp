@@ -68,9 +68,8 @@ const ShownLine& ShownLines::at(qreal y) const
 int ShownLines::wholeLineCount() const
 {
     const std::vector<ShownLine>& shown = lines();
-    const auto whole = std::count_if(shown.begin(), shown.end(), [this](const ShownLine& s) {
-        return s.bottom() <= m_height;
-    });
+    const auto whole = std::count_if(shown.begin(), shown.end(),
+                                     [this](const ShownLine& s) { return s.bottom() <= m_height; });
     return std::max(1, int(whole));
 }
 

@@ -71,8 +71,7 @@ void TextDocument::setText(const runtime::Text& text)
     m_paragraphs->clear();
     std::size_t start = 0;
     for (std::size_t at = runtime::findSeparator(bytes, runtime::crLf, 0);
-         at != std::string_view::npos;
-         at = runtime::findSeparator(bytes, runtime::crLf, start)) {
+         at != std::string_view::npos; at = runtime::findSeparator(bytes, runtime::crLf, start)) {
         m_paragraphs->append({std::uint32_t(start), std::uint32_t(at - start)});
         start = at + runtime::crLf.size();
     }

@@ -118,10 +118,13 @@ bool TextView::handleMovementKey(QKeyEvent* event)
         const auto [from, to] = std::minmax(m_anchor, m_caret);
         switch (key.move) {
         case QKeySequence::MoveToNextChar:
-            moveCaret(hasSelection() && !select ? to : motion::nextCharacter(m_document, m_caret), move);
+            moveCaret(hasSelection() && !select ? to : motion::nextCharacter(m_document, m_caret),
+                      move);
             break;
         case QKeySequence::MoveToPreviousChar:
-            moveCaret(hasSelection() && !select ? from : motion::previousCharacter(m_document, m_caret), move);
+            moveCaret(hasSelection() && !select ? from
+                                                : motion::previousCharacter(m_document, m_caret),
+                      move);
             break;
         case QKeySequence::MoveToNextWord:
             moveCaret(motion::nextWord(m_document, m_caret), move);
@@ -193,11 +196,13 @@ bool TextView::handleEditingKey(QKeyEvent* event)
     else if (event->matches(QKeySequence::DeleteEndOfWord) && !hasSelection())
         replace(m_caret, motion::nextWord(m_document, m_caret), {});
     else if (event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord))
-        hasSelection() ? removeSelectedText() : replace(m_caret, motion::nextCharacter(m_document, m_caret), {});
+        hasSelection() ? removeSelectedText()
+                       : replace(m_caret, motion::nextCharacter(m_document, m_caret), {});
     else if (event->matches(QKeySequence::Backspace) ||
              event->matches(QKeySequence::DeleteStartOfWord) ||
              (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)))
-        hasSelection() ? removeSelectedText() : replace(motion::previousCharacter(m_document, m_caret), m_caret, {});
+        hasSelection() ? removeSelectedText()
+                       : replace(motion::previousCharacter(m_document, m_caret), m_caret, {});
     else
         return false;
     return true;
@@ -380,7 +385,8 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
                                         chunkEnd - m_caret.column);
     case Qt::ImCurrentSelection: {
         const auto [from, to] = std::minmax(m_anchor, m_caret);
-        return m_document.offsetOf(to) - m_document.offsetOf(from) <= longestSelectionForInputMethods
+        return m_document.offsetOf(to) - m_document.offsetOf(from) <=
+                       longestSelectionForInputMethods
                    ? selectedText()
                    : QString();
     }

@@ -10,8 +10,7 @@ namespace testsupport {
 // failure says which case it was: INSTANTIATE_TEST_SUITE_P(..., CaseName()).
 struct CaseName
 {
-    template <typename Case>
-    std::string operator()(const testing::TestParamInfo<Case>& row) const
+    template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& row) const
     {
         return row.param.name;
     }

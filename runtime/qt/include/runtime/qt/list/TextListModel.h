@@ -68,7 +68,7 @@ private:
         {
             return m_blocks[row / blockRows][row % blockRows];
         }
-        void push_back(Row row);
+        void append(Row row);
 
     private:
         static constexpr std::size_t blockRows = 1 << 16;

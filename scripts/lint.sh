@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Checks the project's C++ against .clang-format and .clang-tidy; any slip
+# fails. Needs a configured build folder with compile_commands.json (the
+# `linux` preset's): `./scripts/lint.sh [build folder]`.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build}"
+cd "$root"
+
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+
+echo "clang-format: ${#sources[@]} files"
+clang-format --dry-run --Werror "${sources[@]}"
+
+# Every translation unit of the project's own, not those moc writes.
+[ -f "$build/compile_commands.json" ] || {
+    echo "$build/compile_commands.json is missing: configure a build first" >&2
+    exit 1
+}
+echo "clang-tidy: the files in $build/compile_commands.json"
+run-clang-tidy -quiet -p "$build" -j "$(nproc)" "^$root/(runtime|load|app|tests|bench)/" \
+    >"$build/clang-tidy.log" 2>&1 || {
+    grep -E -A3 '(warning|error):' "$build/clang-tidy.log" || cat "$build/clang-tidy.log"
+    echo "clang-tidy found the problems above (whole log: $build/clang-tidy.log)" >&2
+    exit 1
+}
+echo "clang-format and clang-tidy: clean"
