@@ -15,24 +15,6 @@
 
 namespace runtime {
 
-std::size_t findSeparator(std::string_view bytes, std::string_view separator,
-                          std::size_t from) noexcept
-{
-    if (separator.empty() || bytes.size() < separator.size())
-        return std::string_view::npos;
-    const std::size_t last = bytes.size() - separator.size();
-    while (from <= last) {
-        const void* hit = std::memchr(bytes.data() + from, separator.front(), last - from + 1);
-        if (hit == nullptr)
-            return std::string_view::npos;
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
-        if (std::memcmp(bytes.data() + at, separator.data(), separator.size()) == 0)
-            return at;
-        from = at + 1;
-    }
-    return std::string_view::npos;
-}
-
 std::string reservedText(std::size_t capacity)
 {
     std::string text;

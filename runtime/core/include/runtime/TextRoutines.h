@@ -4,6 +4,7 @@
 #include "runtime/TextArray.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,26 @@ inline constexpr std::string_view crLf = "\r\n";
 // Where `separator` first occurs in `bytes` at or after `from`, by exact byte
 // comparison; npos when it does not, or when the separator is empty. The one
 // search for a separator: split(), the display of a text and the text box's
-// paragraphs all find CR LF with it.
-std::size_t findSeparator(std::string_view bytes, std::string_view separator,
-                          std::size_t from) noexcept;
+// paragraphs all find CR LF with it. Inline, as it runs once per line of a
+// file that may have millions: with a constant separator the comparison
+// compiles down to a few instructions.
+inline std::size_t findSeparator(std::string_view bytes, std::string_view separator,
+                                 std::size_t from) noexcept
+{
+    if (separator.empty() || bytes.size() < separator.size())
+        return std::string_view::npos;
+    const std::size_t last = bytes.size() - separator.size();
+    while (from <= last) {
+        const void* hit = std::memchr(bytes.data() + from, separator.front(), last - from + 1);
+        if (hit == nullptr)
+            return std::string_view::npos;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+        if (std::memcmp(bytes.data() + at, separator.data(), separator.size()) == 0)
+            return at;
+        from = at + 1;
+    }
+    return std::string_view::npos;
+}
 
 // An empty text with room for `capacity` bytes, so appending up to that many
 // never moves it. Where the system can, the room's memory is made ready at
