@@ -19,7 +19,10 @@ clang-format --dry-run --Werror "${sources[@]}"
     exit 1
 }
 echo "clang-tidy: the files in $build/compile_commands.json"
-run-clang-tidy -quiet -p "$build" -j "$(nproc)" "^$root/(runtime|load|app|tests|bench)/" \
+# The build is gcc's: clang would refuse its optimisation flags under -Werror.
+run-clang-tidy -quiet -p "$build" -j "$(nproc)" \
+    -extra-arg=-Wno-ignored-optimization-argument -extra-arg=-Wno-unknown-warning-option \
+    "^$root/(runtime|load|app|tests|bench)/" \
     >"$build/clang-tidy.log" 2>&1 || {
     grep -E -A3 '(warning|error):' "$build/clang-tidy.log" || cat "$build/clang-tidy.log"
     echo "clang-tidy found the problems above (whole log: $build/clang-tidy.log)" >&2
