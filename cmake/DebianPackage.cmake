@@ -14,5 +14,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 # Libraries come from the binary; the platform plug-ins it loads at run time
 # cannot be seen in it, and without them no window opens.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The X11 platform plug-in is in libqt6gui6, which the binary needs anyway;
+# Wayland's is in qt6-wayland, and without it a Wayland session runs the
+# program through XWayland. Qt's catalogues translate what Qt shows.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 include(CPack)

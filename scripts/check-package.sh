@@ -50,21 +50,9 @@ errors="$build/installed-program.stderr"
 program=$!
 
 # Up: the file has been read and closed, and the program waits in its event loop.
-waiting_for_events() {
-    local call
-    read -r call _ <"/proc/$program/syscall" 2>/dev/null || return 1
-    case "$call" in 7 | 232 | 271 | 281 | 441) ;; *) return 1 ;; esac
-    ! ls -l "/proc/$program/fd" 2>/dev/null | grep -q "$(basename "$fixture")"
-}
+source "$root/scripts/event-loop.sh"
 up=no
-for _ in $(seq 600); do
-    if waiting_for_events; then
-        up=yes
-        break
-    fi
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-done
+wait_for_event_loop "$program" "$(basename "$fixture")" && up=yes
 
 kill -TERM "$program" 2>/dev/null || true
 status=0

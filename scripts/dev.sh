@@ -5,7 +5,8 @@
 # then fuzzes each fuzz target for a while in that build (`fuzz`), and runs the
 # tests of the parts without Qt in a Windows build under Wine (`windows`), and
 # builds the Debian package and tries it in a clean Debian 12 root (`package`),
-# and checks the code's format and runs clang-tidy over it (`lint`).
+# checks the code's format and runs clang-tidy over it (`lint`), and starts the
+# viewer under a headless Wayland compositor and reads its window (`wayland`).
 # With ILUSTRACIJE_STRICT=1 in the environment (CI sets it), a compiler
 # warning fails the build.
 set -euo pipefail
@@ -13,15 +14,17 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 sanitized="$root/build-sanitized"
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev)
+# qt6-translations-l10n: the tests compare our texts with Qt's in German and Croatian.
+packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev qt6-translations-l10n)
 sanitizer_packages=(clang libclang-rt-14-dev)
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine wine64)
 package_packages=(dpkg-dev file desktop-file-utils appstream debootstrap)
 lint_packages=(clang-format clang-tidy)
+wayland_packages=(weston qt6-wayland at-spi2-core dbus-daemon dbus-bin python3-pyatspi)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
 usage() {
-    echo "usage: $0 run|test|sanitize|fuzz|windows|package|lint" >&2
+    echo "usage: $0 run|test|sanitize|fuzz|windows|package|lint|wayland" >&2
     exit 2
 }
 
@@ -118,6 +121,11 @@ windows)
     install_missing_packages "${windows_packages[@]}"
     configure_and_build windows-cross
     run_tests windows-cross
+    ;;
+wayland)
+    install_missing_packages "${packages[@]}" "${wayland_packages[@]}"
+    configure_and_build linux
+    "$root/scripts/check-wayland.sh"
     ;;
 lint)
     install_missing_packages "${packages[@]}" "${lint_packages[@]}"

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Form1.h"
+#include "app/QtTranslations.h"
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -56,6 +58,10 @@ int runProgram(int& argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ilustracije"));
     QApplication::setApplicationVersion(QStringLiteral(ILUSTRACIJE_VERSION));
+    // Without a catalogue for the user's language, Qt's English texts stay.
+    const std::unique_ptr<QTranslator> translator = qtTranslator(QLocale::system());
+    if (translator)
+        QCoreApplication::installTranslator(translator.get());
     runtime::NativeFileChannels files;
     return runForm1(files, load::inputPath, showFailureBox);
 }

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/QtTranslations.h"
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
 #include "testsupport/Accessible.h"
@@ -7,11 +8,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -251,6 +254,44 @@ private slots:
         app::showFailureBox(u"Cannot open \"c:\\x\" (/x): No such file or directory"_qs);
         QCOMPARE(title, u"Form1"_qs);
         QCOMPARE(text, u"Cannot open \"c:\\x\" (/x): No such file or directory"_qs);
+    }
+
+    // Qt's catalogue for the user's language translates what Qt shows: the
+    // failure box's button, the text box's menu. Serbian has none: English stays.
+    void qtTranslationsFollowTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("undo");
+        QTest::newRow("Croatian") << u"hr_HR"_qs << true << u"U redu"_qs << u"&Poništi"_qs;
+        QTest::newRow("German") << u"de_DE"_qs << true << u"OK"_qs << u"&Rückgängig"_qs;
+        QTest::newRow("Austrian German") << u"de_AT"_qs << true << u"OK"_qs << u"&Rückgängig"_qs;
+        QTest::newRow("Serbian") << u"sr_RS"_qs << false << u"OK"_qs << u"&Undo"_qs;
+    }
+
+    void qtTranslationsFollowTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, found);
+        QFETCH(QString, button);
+        QFETCH(QString, undo);
+        const std::unique_ptr<QTranslator> translator = app::qtTranslator(QLocale(locale));
+        QCOMPARE(translator != nullptr, found);
+        if (translator)
+            QCoreApplication::installTranslator(translator.get());
+
+        QString shownButton;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box && box->button(QMessageBox::Ok));
+            shownButton = box->button(QMessageBox::Ok)->text();
+            box->accept();
+        });
+        app::showFailureBox(u"Cannot open"_qs);
+        QCOMPARE(shownButton.remove(u'&'), button);
+        QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "&Undo"), undo);
     }
 
     void missingFolderIsReportedAndEndsTheProgram()

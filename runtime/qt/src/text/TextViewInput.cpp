@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <array>
@@ -300,30 +301,38 @@ void TextView::focusOutEvent(QFocusEvent* event)
 
 // --- context menu ----------------------------------------------------------
 
+// The actions, their names and their texts are those of QPlainTextEdit's
+// menu, texts in the same translation context, so that a catalogue of Qt's
+// translates ours as it translates Qt's.
 QMenu* TextView::createStandardContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    const auto add = [menu](const QString& text, QKeySequence::StandardKey key, const char* name,
-                            bool enabled, auto slot) {
-        const QKeySequence shortcut(key);
-        QAction* action = menu->addAction(
-            shortcut.isEmpty() ? text : text + u'\t' + shortcut.toString(QKeySequence::NativeText));
+    // Like Qt's, the shortcut shows after a tab where the platform shows them.
+    const bool showShortcuts =
+        !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
+        QGuiApplication::styleHints()->showShortcutsInContextMenus();
+    const auto add = [menu, showShortcuts](const char* text, QKeySequence::StandardKey key,
+                                           const char* name, bool enabled, auto slot) {
+        QString label = QCoreApplication::translate("QWidgetTextControl", text);
+        if (const QKeySequence shortcut(key); showShortcuts && !shortcut.isEmpty())
+            label += u'\t' + shortcut.toString(QKeySequence::NativeText);
+        QAction* action = menu->addAction(label);
         action->setObjectName(QString::fromLatin1(name));
         action->setEnabled(enabled);
         QObject::connect(action, &QAction::triggered, menu, slot);
     };
     const bool hasText = m_document.characterCount() > 0;
     const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();
-    add(tr("&Undo"), QKeySequence::Undo, "edit-undo", m_document.canUndo(), [this] { undo(); });
-    add(tr("&Redo"), QKeySequence::Redo, "edit-redo", m_document.canRedo(), [this] { redo(); });
+    add("&Undo", QKeySequence::Undo, "edit-undo", m_document.canUndo(), [this] { undo(); });
+    add("&Redo", QKeySequence::Redo, "edit-redo", m_document.canRedo(), [this] { redo(); });
     menu->addSeparator();
-    add(tr("Cu&t"), QKeySequence::Cut, "edit-cut", hasSelection(), [this] { cut(); });
-    add(tr("&Copy"), QKeySequence::Copy, "edit-copy", hasSelection(), [this] { copy(); });
-    add(tr("&Paste"), QKeySequence::Paste, "edit-paste", canPaste, [this] { paste(); });
-    add(tr("Delete"), QKeySequence::UnknownKey, "edit-delete", hasSelection(),
+    add("Cu&t", QKeySequence::Cut, "edit-cut", hasSelection(), [this] { cut(); });
+    add("&Copy", QKeySequence::Copy, "edit-copy", hasSelection(), [this] { copy(); });
+    add("&Paste", QKeySequence::Paste, "edit-paste", canPaste, [this] { paste(); });
+    add("Delete", QKeySequence::UnknownKey, "edit-delete", hasSelection(),
         [this] { removeSelectedText(); });
     menu->addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, "select-all", hasText, [this] { selectAll(); });
+    add("Select All", QKeySequence::SelectAll, "select-all", hasText, [this] { selectAll(); });
     return menu;
 }
 
