@@ -16,7 +16,7 @@ std::wstring wide(std::string_view utf8)
     if (utf8.empty())
         return {};
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring result(length, L'\0');
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), result.data(), length);
     return result;
 }
@@ -27,7 +27,7 @@ std::string narrow(std::wstring_view text)
         return {};
     const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
                                            nullptr, nullptr);
-    std::string result(length, '\0');
+    std::string result(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), length, nullptr,
                         nullptr);
     return result;
