@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Makes docs/form1.png: the window on the bundled sample, under Xvfb.
+# Makes docs/form1.png: the window on the bundled sample, under Xvfb; with
+# --dark, docs/form1-dark.png: the same in GNOME's dark theme (Adwaita:dark
+# through Qt's GTK platform theme, which needs qt6-gtk-platformtheme).
 # Run it after any change a person would see. Needs xvfb, imagemagick and
 # x11-utils, and a build in build/ (./scripts/dev.sh test makes one).
+# Usage: screenshot.sh [--dark] [output.png]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="$root/build/app/ilustracije"
-output="${1:-$root/docs/form1.png}"
+theme=()
+default_output="$root/docs/form1.png"
+if [ "${1:-}" = --dark ]; then
+    theme=(QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark)
+    default_output="$root/docs/form1-dark.png"
+    shift
+fi
+output="${1:-$default_output}"
 [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
 
 display=":$((100 + RANDOM % 800))"
@@ -21,8 +31,8 @@ for _ in $(seq 100); do
 done
 
 mkdir -m 700 "$scratch/run"
-DISPLAY="$display" HOME="$scratch" XDG_RUNTIME_DIR="$scratch/run" \
-    WINEPREFIX="$root/sample/wine-prefix" "$program" &
+env DISPLAY="$display" HOME="$scratch" XDG_RUNTIME_DIR="$scratch/run" \
+    "${theme[@]}" WINEPREFIX="$root/sample/wine-prefix" "$program" &
 program_pid=$!
 
 window=

@@ -140,6 +140,10 @@ QStyleOptionViewItem ItemListView::itemOption() const
     option.initFrom(this);
     // The view's focus and hover are not every item's: each row gets its own below.
     option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    // As in Qt's item views, rows show the active colours only while the view
+    // has the focus.
+    if (!hasFocus())
+        option.state &= ~QStyle::State_Active;
     option.font = font();
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     option.decorationAlignment = Qt::AlignCenter;

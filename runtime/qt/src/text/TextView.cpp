@@ -233,7 +233,10 @@ void TextView::scrollToPosition(TextPosition position)
 void TextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.setPen(palette().text().color());
+    // As in Qt's text boxes, the text keeps the active colours in a window
+    // that is not active; only a disabled box greys it.
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     const QRectF area = event->rect();
     const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
     const qsizetype caretChunk = m_lines->chunkAt(m_caret);
@@ -279,7 +282,14 @@ void TextView::drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
     const QRectF mark(origin.x() + last.cursorToX(last.textStart() + last.textLength()),
                       origin.y() + last.y(), QFontMetricsF(font()).horizontalAdvance(u' '),
                       last.height());
-    painter.fillRect(mark, palette().highlight());
+    painter.fillRect(mark, selectionBrush(QPalette::Highlight));
+}
+
+// As in Qt's text boxes, the selection shows in the active colours only while
+// the box has the focus, and in the inactive ones otherwise, even disabled.
+QBrush TextView::selectionBrush(QPalette::ColorRole role) const
+{
+    return palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, role);
 }
 
 QList<QTextLayout::FormatRange> TextView::selectionIn(const VisualLine& line) const
@@ -299,8 +309,8 @@ QList<QTextLayout::FormatRange> TextView::selectionIn(const VisualLine& line) co
     QTextLayout::FormatRange range;
     range.start = int(start - chunkStart);
     range.length = int(end - start);
-    range.format.setBackground(palette().highlight());
-    range.format.setForeground(palette().highlightedText());
+    range.format.setBackground(selectionBrush(QPalette::Highlight));
+    range.format.setForeground(selectionBrush(QPalette::HighlightedText));
     return {range};
 }
 

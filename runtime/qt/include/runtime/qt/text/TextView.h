@@ -112,6 +112,7 @@ private:
     void scrollBarAction(int action);
     qint64 scrollUnit() const;
     void layoutAtWidth();
+    QBrush selectionBrush(QPalette::ColorRole role) const;
     QList<QTextLayout::FormatRange> selectionIn(const VisualLine& line) const;
     void drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
                                const QTextLayout& layout, QPointF origin) const;
