@@ -46,7 +46,16 @@ const std::vector<ShownLine>& ShownLines::lines() const
         m_shown.push_back({line, y, height});
         y += height;
     } while (y < m_height && m_lines.next(line));
+    const TextDocument& document = m_lines.document();
+    m_offsets = {document.offsetOf(m_lines.start(m_shown.front().line)),
+                 document.offsetOf(m_lines.end(m_shown.back().line))};
     return m_shown;
+}
+
+std::pair<qint64, qint64> ShownLines::offsets() const
+{
+    lines();
+    return m_offsets;
 }
 
 const ShownLine* ShownLines::find(const VisualLine& line) const

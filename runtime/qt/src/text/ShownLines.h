@@ -2,6 +2,7 @@
 
 #include "TextLines.h"
 
+#include <utility>
 #include <vector>
 
 namespace runtime::qt {
@@ -49,6 +50,9 @@ public:
     // How many lines are shown whole; at least one.
     int wholeLineCount() const;
     const ShownLine& lastWholeLine() const { return lines()[std::size_t(wholeLineCount() - 1)]; }
+    // The document's offsets from the first shown line's start to the last's
+    // end: no character outside them is in sight.
+    std::pair<qint64, qint64> offsets() const;
 
     // The top that shows the text's end with the bottom margin below it.
     VisualLine lastTop() const;
@@ -64,6 +68,7 @@ private:
     VisualLine m_top;
     qreal m_height = 0;
     mutable std::vector<ShownLine> m_shown; // empty when stale
+    mutable std::pair<qint64, qint64> m_offsets;
 };
 
 } // namespace runtime::qt

@@ -30,6 +30,8 @@ class TextLines
 public:
     explicit TextLines(const TextDocument& document);
 
+    const TextDocument& document() const noexcept { return m_document; }
+
     void setFont(const QFont& font);
     void setWidth(qreal width);
     // Forgets every layout; the document changed.

@@ -78,6 +78,12 @@ void TextView::setCaret(TextPosition position)
     moveCaret(position, Move::dropAnchor);
 }
 
+bool TextView::mayBeShown(qint64 offset) const
+{
+    const auto [first, end] = m_shown->offsets();
+    return offset >= first && offset <= end;
+}
+
 TextPosition TextView::firstShownPosition() const
 {
     return m_lines->start(m_shown->top());

@@ -68,6 +68,8 @@ public:
     {
         setSelection(0, startOffset, endOffset);
     }
+    // A call with an offset outside the text does nothing, as the ones of Qt's
+    // text boxes do; a reversed range is the same range.
     void removeSelection(int selectionIndex) override
     {
         if (selectionIndex == 0)
@@ -75,18 +77,29 @@ public:
     }
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
-        if (selectionIndex == 0)
+        if (selectionIndex == 0 && inText(startOffset) && inText(endOffset))
             view()->setSelection({positionAt(startOffset), positionAt(endOffset)});
     }
     int cursorPosition() const override { return offsetOf(view()->caret()); }
-    void setCursorPosition(int position) override { view()->setCaret(positionAt(position)); }
+    void setCursorPosition(int position) override
+    {
+        if (inText(position))
+            view()->setCaret(positionAt(position));
+    }
+    // An end of -1 is the text's end, as AT-SPI has it.
     QString text(int startOffset, int endOffset) const override
     {
+        if (endOffset == -1)
+            endOffset = characterCount();
+        if (!inText(startOffset) || !inText(endOffset))
+            return {};
         return document().text(positionAt(startOffset), positionAt(endOffset));
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                              int* endOffset) const override
     {
+        if (!inText(offset))
+            return outside(startOffset, endOffset);
         const auto [start, end] = bounds(offset, type);
         if (start <= 0) {
             *startOffset = *endOffset = 0;
@@ -97,6 +110,8 @@ public:
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                             int* endOffset) const override
     {
+        if (!inText(offset))
+            return outside(startOffset, endOffset);
         const auto [start, end] = bounds(offset, type);
         if (end >= characterCount() || end <= offset) {
             *startOffset = *endOffset = characterCount();
@@ -107,6 +122,8 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                          int* endOffset) const override
     {
+        if (!inText(offset))
+            return outside(startOffset, endOffset);
         const auto [start, end] = bounds(offset, type);
         *startOffset = start;
         *endOffset = end;
@@ -116,8 +133,12 @@ public:
     {
         return int(std::min<qint64>(document().characterCount(), INT_MAX));
     }
+    // Qt's bridge asks this once for each offset of a range, however long:
+    // an offset out of sight is answered without finding where it lies.
     QRect characterRect(int offset) const override
     {
+        if (!view()->mayBeShown(offset))
+            return {};
         const QRect rect = view()->characterRect(positionAt(offset));
         if (rect.isNull())
             return {};
@@ -129,6 +150,8 @@ public:
     }
     void scrollToSubstring(int startIndex, int endIndex) override
     {
+        if (!inText(startIndex) || !inText(endIndex))
+            return;
         view()->scrollToPosition(positionAt(endIndex));
         view()->scrollToPosition(positionAt(startIndex));
     }
@@ -143,17 +166,18 @@ public:
 
     // --- QAccessibleEditableTextInterface ---
 
+    // Only a range inside the text is edited: -1 is no "to the end" here, so
+    // that a cut of (a, -1), which copies from a to the end, deletes nothing
+    // rather than the text before a.
     void deleteText(int startOffset, int endOffset) override
     {
-        view()->replace(positionAt(startOffset), positionAt(endOffset), {});
+        replaceText(startOffset, endOffset, {});
     }
-    void insertText(int offset, const QString& text) override
-    {
-        view()->replace(positionAt(offset), positionAt(offset), text);
-    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        view()->replace(positionAt(startOffset), positionAt(endOffset), text);
+        if (inText(startOffset) && inText(endOffset))
+            view()->replace(positionAt(startOffset), positionAt(endOffset), text);
     }
 
 private:
@@ -164,6 +188,13 @@ private:
         return int(std::min<qint64>(document().offsetOf(position), INT_MAX));
     }
     TextPosition positionAt(int offset) const { return document().positionAt(offset); }
+    // An offset between two characters of the text, or at either end.
+    bool inText(int offset) const { return offset >= 0 && offset <= characterCount(); }
+    static QString outside(int* startOffset, int* endOffset)
+    {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
 
     // The unit of `type` that holds `offset`.
     std::pair<int, int> bounds(int offset, QAccessible::TextBoundaryType type) const

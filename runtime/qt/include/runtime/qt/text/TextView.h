@@ -45,6 +45,9 @@ public:
     void setCaret(TextPosition position);
     // The first position shown at the top.
     TextPosition firstShownPosition() const;
+    // False when the character at `offset` is surely out of sight; cheap, for
+    // callers that ask of every offset of a long range.
+    bool mayBeShown(qint64 offset) const;
 
     // Replaces the text between two positions as the user's edit, undoably.
     void replace(TextPosition from, TextPosition to, const QString& text);

@@ -1,0 +1,175 @@
+#include "runtime/qt/text/TextView.h"
+
+#include <QAccessible>
+#include <QTest>
+
+#include <climits>
+#include <string>
+
+using runtime::qt::TextView;
+
+namespace {
+
+// The call a screen reader makes, with its offsets and, for edits, a text.
+enum class Call {
+    deleteText,
+    insertText,
+    replaceText,
+    setSelection,
+    setCursorPosition,
+    text,
+    textAtOffset,
+    characterRect,
+    scrollToSubstring,
+};
+
+struct Outcome
+{
+    QString text;   // the document afterwards
+    QString result; // what the call returned, if anything
+};
+
+Outcome callOn(TextView& view, Call call, int a, int b)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+    QAccessibleTextInterface* text = face->textInterface();
+    QAccessibleEditableTextInterface* editable = face->editableTextInterface();
+    QString result;
+    int start = 0;
+    int end = 0;
+    switch (call) {
+    case Call::deleteText:
+        editable->deleteText(a, b);
+        break;
+    case Call::insertText:
+        editable->insertText(a, u"X"_qs);
+        break;
+    case Call::replaceText:
+        editable->replaceText(a, b, u"X"_qs);
+        break;
+    case Call::setSelection:
+        text->setSelection(0, a, b);
+        result = view.selectedText();
+        break;
+    case Call::setCursorPosition:
+        text->setCursorPosition(a);
+        result = QString::number(text->cursorPosition());
+        break;
+    case Call::text:
+        result = text->text(a, b);
+        break;
+    case Call::textAtOffset:
+        result = text->textAtOffset(a, QAccessible::WordBoundary, &start, &end);
+        result += u" %1..%2"_qs.arg(start).arg(end);
+        break;
+    case Call::characterRect:
+        result = text->characterRect(a).isNull() ? u"none"_qs : u"a rectangle"_qs;
+        break;
+    case Call::scrollToSubstring:
+        text->scrollToSubstring(a, b);
+        break;
+    }
+    return {view.document().text({}, view.document().end()), result};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Call)
+
+class TextAccessibilityTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The text is "abc", a line break, "def": 7 characters; the caret is at 2.
+    // A call with an offset outside the text changes nothing and reads nothing.
+    void badOffsetsChangeNothing_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<int>("a");
+        QTest::addColumn<int>("b");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        const QString same = u"abc\ndef"_qs;
+        const auto row = [](const char* name, Call call, int a, int b, const QString& text,
+                            const QString& result = {}) {
+            QTest::newRow(name) << call << a << b << text << result;
+        };
+        row("delete a range", Call::deleteText, 1, 3, u"a\ndef"_qs);
+        row("delete a reversed range", Call::deleteText, 3, 1, u"a\ndef"_qs);
+        row("delete across the line break", Call::deleteText, 2, 5, u"abef"_qs);
+        row("delete to -1", Call::deleteText, 1, -1, same);
+        row("delete from -1", Call::deleteText, -1, 3, same);
+        row("delete past the end", Call::deleteText, 1, 8, same);
+        row("delete to INT_MAX", Call::deleteText, 6, INT_MAX, same);
+        row("delete from INT_MIN", Call::deleteText, INT_MIN, 2, same);
+        row("delete both past the end", Call::deleteText, 50, 60, same);
+        row("insert at the end", Call::insertText, 7, 0, u"abc\ndefX"_qs);
+        row("insert past the end", Call::insertText, 8, 0, same);
+        row("insert at -1", Call::insertText, -1, 0, same);
+        row("replace a range", Call::replaceText, 1, 3, u"aX\ndef"_qs);
+        row("replace from -1", Call::replaceText, -1, 3, same);
+        row("replace to INT_MAX", Call::replaceText, 0, INT_MAX, same);
+        row("select a reversed range", Call::setSelection, 5, 1, same, u"bc\nd"_qs);
+        row("select to -1", Call::setSelection, 1, -1, same, u""_qs);
+        row("select past the end", Call::setSelection, 1, 100, same, u""_qs);
+        row("caret to the end", Call::setCursorPosition, 7, 0, same, u"7"_qs);
+        row("caret past the end", Call::setCursorPosition, 8, 0, same, u"2"_qs);
+        row("caret to -5", Call::setCursorPosition, -5, 0, same, u"2"_qs);
+        row("text to -1 is to the end", Call::text, 1, -1, same, u"bc\ndef"_qs);
+        row("text of a reversed range", Call::text, 3, 1, same, u"bc"_qs);
+        row("text past the end", Call::text, 1, 100, same, u""_qs);
+        row("text from -3", Call::text, -3, 2, same, u""_qs);
+        row("word at -1", Call::textAtOffset, -1, 0, same, u" -1..-1"_qs);
+        row("word past the end", Call::textAtOffset, 8, 0, same, u" -1..-1"_qs);
+        row("word at INT_MAX", Call::textAtOffset, INT_MAX, 0, same, u" -1..-1"_qs);
+        row("rectangle in the text", Call::characterRect, 1, 0, same, u"a rectangle"_qs);
+        row("rectangle at -1", Call::characterRect, -1, 0, same, u"none"_qs);
+        row("rectangle past the end", Call::characterRect, 8, 0, same, u"none"_qs);
+        row("rectangle at INT_MAX", Call::characterRect, INT_MAX, 0, same, u"none"_qs);
+        row("scroll to a bad range", Call::scrollToSubstring, -4, INT_MAX, same);
+    }
+
+    void badOffsetsChangeNothing()
+    {
+        QFETCH(Call, call);
+        QFETCH(int, a);
+        QFETCH(int, b);
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        TextView view;
+        view.resize(265, 200);
+        view.setText(runtime::Text(std::string("abc\r\ndef")));
+        view.setCaret({0, 2});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const Outcome outcome = callOn(view, call, a, b);
+        QCOMPARE(outcome.text, text);
+        QCOMPARE(outcome.result, result);
+    }
+
+    // Qt's bridge asks for the rectangle of every offset of a range: far out
+    // of sight, and far past the end, each answer must come at once.
+    void rectanglesOutOfSightCostNothing()
+    {
+        TextView view;
+        view.resize(265, 200);
+        std::string lines;
+        for (int i = 0; i < 20000; ++i)
+            lines += "line of some words\r\n";
+        view.setText(runtime::Text(lines));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(&view)->textInterface();
+        int shown = 0;
+        for (int offset = 0; offset < text->characterCount(); ++offset)
+            shown += text->characterRect(offset).isNull() ? 0 : 1;
+        QVERIFY(shown > 0 && shown < 2000);
+        for (int offset = INT_MAX - 1000; offset < INT_MAX; ++offset)
+            QVERIFY(text->characterRect(offset).isNull());
+    }
+};
+
+QTEST_MAIN(TextAccessibilityTest)
+#include "TextAccessibilityTest.moc"
