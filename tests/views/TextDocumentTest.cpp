@@ -3,7 +3,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using runtime::qt::TextDocument;
 using runtime::qt::TextPosition;
@@ -107,6 +110,70 @@ private slots:
             QCOMPARE(document.offsetOf(position), offset);
         }
         QCOMPARE(document.paragraphCount(), expected.count(u'\n') + 1);
+    }
+
+    // A snapshot keeps the text it was taken of through any later edit, undo
+    // or new text: the snapshots of a run of random edits, read at the end,
+    // each hold what a plain string held when it was taken.
+    void snapshotsKeepTheirText()
+    {
+        std::string bytes;
+        for (int i = 0; i < 10000; ++i)
+            bytes += "line " + std::to_string(i) + "\r\n";
+        TextDocument document = documentOf(bytes);
+        QString expected = wholeText(document);
+        QRandomGenerator random(1222);
+        const QStringList insertions{u""_qs, u"x"_qs, u"\n"_qs, u"a\nb"_qs, u"čć\n\n"_qs};
+        std::vector<std::pair<std::shared_ptr<const TextDocument>, QString>> taken;
+        for (int edit = 0; edit < 300; ++edit) {
+            if (edit % 10 == 0)
+                taken.emplace_back(document.snapshot(), expected);
+            if (edit % 37 == 0 && document.canUndo()) {
+                document.undo();
+                expected = wholeText(document); // checked below by the snapshots
+                continue;
+            }
+            const auto from = random.bounded(qint64(expected.size() + 1));
+            const auto length =
+                std::min<qint64>(random.bounded(qint64(20000)), expected.size() - from);
+            const QString& inserted = insertions[random.bounded(int(insertions.size()))];
+            document.replace(document.positionAt(from), document.positionAt(from + length),
+                             inserted);
+            expected.replace(from, length, inserted);
+        }
+        taken.emplace_back(document.snapshot(), expected);
+        document.setText(runtime::Text("something else"s));
+
+        for (const auto& [snapshot, text] : taken)
+            QCOMPARE(wholeText(*snapshot), text);
+        QCOMPARE(wholeText(document), u"something else"_qs);
+    }
+
+    // An edit that would take the document past its limit is refused.
+    void theCharacterLimitHolds_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<bool>("allowed");
+        // The document holds 8 characters of at most 10.
+        QTest::newRow("up to the limit") << 8 << 8 << 2 << true;
+        QTest::newRow("one past it") << 8 << 8 << 3 << false;
+        QTest::newRow("replacing makes room") << 0 << 3 << 5 << true;
+        QTest::newRow("a reversed range makes room too") << 3 << 0 << 5 << true;
+        QTest::newRow("deleting always fits") << 0 << 8 << 0 << true;
+    }
+
+    void theCharacterLimitHolds()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, inserted);
+        QFETCH(bool, allowed);
+        TextDocument document = documentOf("abcdefgh"s);
+        document.setCharacterLimit(10);
+        QCOMPARE(document.canReplace(document.positionAt(from), document.positionAt(to), inserted),
+                 allowed);
     }
 
     void undoAndRedoStepThroughEdits()

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -262,6 +263,48 @@ private slots:
         QCOMPARE(shown.caret(), 4);
         QTest::keySequence(&shown.view, QKeySequence::Undo);
         QCOMPARE(shown.text(), u"oo"_qs);
+    }
+
+    // A copy hands the clipboard the text as it was copied, made only when it
+    // is asked for: edits between the copy and the paste do not reach it.
+    void aCopyKeepsTheTextItWasGiven()
+    {
+        ShownView shown("one\r\ntwo"s);
+        QVERIFY(shown.ready());
+        QTest::keyClicks(&shown.view, u"typed "_qs);
+        shown.view.setSelection({shown.at(2), shown.at(10)});
+        QTest::keySequence(&shown.view, QKeySequence::Copy);
+        QTest::keySequence(&shown.view, QKeySequence::SelectAll);
+        QTest::keyClicks(&shown.view, u"x"_qs);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(),
+                 QStringList{u"text/plain"_qs});
+        QTest::keySequence(&shown.view, QKeySequence::Paste);
+        QCOMPARE(shown.text(), u"xped one\n"_qs);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"text/plain"_qs),
+                 QByteArray("ped one\n"));
+        shown.view.setText(runtime::Text("new"s));
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"ped one\n"_qs);
+    }
+
+    // Past the text's limit an edit is refused whole: the text and the
+    // clipboard stay as they were.
+    void editsPastTheLimitAreRefused()
+    {
+        ShownView shown("abcdefgh"s);
+        QVERIFY(shown.ready());
+        shown.view.setCharacterLimit(10);
+        shown.view.setCaret(shown.at(8));
+        QGuiApplication::clipboard()->setText(u"xyz"_qs);
+        QTest::keySequence(&shown.view, QKeySequence::Paste);
+        QCOMPARE(shown.text(), u"abcdefgh"_qs);
+        QCOMPARE(shown.caret(), 8);
+        QTest::keyClicks(&shown.view, u"12"_qs);
+        QTest::keyClicks(&shown.view, u"3"_qs);
+        QCOMPARE(shown.text(), u"abcdefgh12"_qs);
+        shown.view.setSelection({shown.at(0), shown.at(3)});
+        QTest::keySequence(&shown.view, QKeySequence::Paste);
+        QCOMPARE(shown.text(), u"xyzdefgh12"_qs);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"xyz"_qs);
     }
 
     void contextMenuOffersTheStandardActions()

@@ -100,16 +100,12 @@ void ItemListView::searchFor(const QString& typed, quint64 timestamp)
                         timestamp - m_searchedAt < quint64(QApplication::keyboardInputInterval());
     m_searched = goesOn ? m_searched + typed : typed;
     m_searchedAt = timestamp;
-    const int count = rowCount();
+    if (rowCount() == 0)
+        return;
     // A new search starts after the current item; a longer one may stay on it.
-    const int from = m_current < 0 ? 0 : (goesOn ? m_current : m_current + 1);
-    for (int i = 0; i < count; ++i) {
-        const int row = int((qint64(from) + i) % count);
-        if (m_items.itemStart(row, m_searched.size()).startsWith(m_searched, Qt::CaseInsensitive)) {
-            setCurrentRow(row);
-            return;
-        }
-    }
+    const int from = m_current < 0 ? 0 : (goesOn ? m_current : (m_current + 1) % rowCount());
+    if (const int row = m_items.findStartingWith(m_searched, from); row >= 0)
+        setCurrentRow(row);
 }
 
 int ItemListView::fullyShownRows() const

@@ -1,9 +1,11 @@
 #include "runtime/qt/list/TextListModel.h"
 
+#include "runtime/DisplayText.h"
 #include "runtime/Failure.h"
 #include "runtime/qt/DisplayString.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -96,6 +98,69 @@ QString TextListModel::itemStart(int row, qsizetype characters) const
     const std::string_view bytes = item(row).bytes();
     return displayString(
         bytes.substr(0, static_cast<std::size_t>(std::max<qsizetype>(characters, 0))));
+}
+
+namespace {
+
+// Each byte's shown character, case-folded.
+const std::array<char16_t, 256>& foldedCharacters()
+{
+    static const std::array<char16_t, 256> folded = [] {
+        std::array<char16_t, 256> table{};
+        const std::array<char16_t, 256>& shown = runtime::byteCharacters();
+        for (std::size_t byte = 0; byte < table.size(); ++byte)
+            table[byte] = QChar(shown[byte]).toCaseFolded().unicode();
+        return table;
+    }();
+    return folded;
+}
+
+} // namespace
+
+int TextListModel::findStartingWith(QStringView prefix, int from) const
+{
+    const auto count = static_cast<std::size_t>(rowCount());
+    if (count == 0)
+        return -1;
+    std::u16string folded;
+    folded.reserve(static_cast<std::size_t>(prefix.size()));
+    for (const QChar c : prefix)
+        folded.push_back(c.toCaseFolded().unicode());
+    const auto start = static_cast<std::size_t>(std::clamp(from, 0, rowCount() - 1));
+    const int found = findStartingWith(folded, start, count);
+    return found >= 0 ? found : findStartingWith(folded, 0, start);
+}
+
+int TextListModel::findStartingWith(const std::u16string& folded, std::size_t first,
+                                    std::size_t last) const
+{
+    const std::array<char16_t, 256>& characters = foldedCharacters();
+    // The rows' buffers are walked along with the rows, not looked up for each.
+    auto buffer =
+        std::upper_bound(m_buffers.begin(), m_buffers.end(), first,
+                         [](std::size_t wanted, const Buffer& b) { return wanted < b.firstRow; });
+    --buffer;
+    for (std::size_t row = first; row < last; ++row) {
+        while (std::next(buffer) != m_buffers.end() && std::next(buffer)->firstRow <= row)
+            ++buffer;
+        const Row& found = m_rows[row];
+        if (found.length < folded.size() || !buffer->bytes)
+            continue;
+        const auto* bytes =
+            reinterpret_cast<const unsigned char*>(buffer->bytes->data()) + found.offset;
+        std::size_t i = 0;
+        while (i < folded.size() && characters[bytes[i]] == folded[i] && bytes[i] != '\r')
+            ++i;
+        if (i == folded.size())
+            return static_cast<int>(row);
+        // A CR LF inside an item shows as one character: compare its shown
+        // text, which is at most twice as many bytes as characters.
+        if (i < folded.size() && bytes[i] == '\r' &&
+            itemStart(static_cast<int>(row), 2 * static_cast<qsizetype>(folded.size()))
+                .startsWith(QStringView(folded), Qt::CaseInsensitive))
+            return static_cast<int>(row);
+    }
+    return -1;
 }
 
 int TextListModel::rowCount(const QModelIndex& parent) const

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace runtime::qt {
@@ -24,7 +25,9 @@ struct Paragraph
 // The paragraphs of a document in order, in blocks of a few thousand, so an
 // edit moves one block's worth and finding a paragraph by its character offset
 // costs a search over the blocks and a walk through one of them. Offsets count
-// one character between paragraphs for the line break.
+// one character between paragraphs for the line break. An edit makes new
+// blocks in place of the ones it touches, so a copy of the list shares every
+// block with it and costs a pointer per block.
 class ParagraphList
 {
 public:
@@ -57,11 +60,13 @@ private:
     };
 
     qsizetype blockOf(qsizetype index) const;
-    void rebuildBlocks(std::vector<Block>::iterator first, std::vector<Block>::iterator last,
+    using Blocks = std::vector<std::shared_ptr<Block>>;
+    void rebuildBlocks(Blocks::iterator first, Blocks::iterator last,
                        const std::vector<Paragraph>& paragraphs);
     void updateStarts();
 
-    std::vector<Block> m_blocks;
+    // Filled by append(); never changed after finish().
+    std::vector<std::shared_ptr<Block>> m_blocks;
     // For each block, the index and the offset of its first paragraph.
     std::vector<qsizetype> m_firstIndex;
     std::vector<qint64> m_firstOffset;

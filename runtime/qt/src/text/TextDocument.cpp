@@ -1,10 +1,13 @@
 #include "runtime/qt/text/TextDocument.h"
 
+#include "AppendOnly.h"
 #include "ParagraphList.h"
 #include "runtime/DisplayText.h"
 #include "runtime/TextRoutines.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace runtime::qt {
 
@@ -36,6 +39,14 @@ std::vector<QStringView> linesOf(QStringView text)
 
 } // namespace
 
+struct TextDocument::TypedText : AppendOnly<char16_t, std::size_t{1} << 16>
+{
+};
+
+struct TextDocument::EditedParagraphs : AppendOnly<Pieces, std::size_t{1} << 12>
+{
+};
+
 struct TextDocument::Edit
 {
     qsizetype first = 0;
@@ -47,7 +58,9 @@ struct TextDocument::Edit
 };
 
 TextDocument::TextDocument()
-    : m_paragraphs(std::make_unique<ParagraphList>())
+    : m_typed(std::make_shared<TypedText>())
+    , m_edited(std::make_shared<EditedParagraphs>())
+    , m_paragraphs(std::make_unique<ParagraphList>())
 {
     m_paragraphs->append({});
     m_paragraphs->finish();
@@ -61,8 +74,9 @@ void TextDocument::setText(const runtime::Text& text)
 {
     Q_ASSERT(text.size() < editedFlag);
     m_text = text;
-    m_typed.clear();
-    m_edited.clear();
+    // Fresh stores: a snapshot may still read the old ones.
+    m_typed = std::make_shared<TypedText>();
+    m_edited = std::make_shared<EditedParagraphs>();
     m_history.clear();
     m_done = 0;
 
@@ -77,6 +91,24 @@ void TextDocument::setText(const runtime::Text& text)
     }
     m_paragraphs->append({std::uint32_t(start), std::uint32_t(bytes.size() - start)});
     m_paragraphs->finish();
+}
+
+std::shared_ptr<const TextDocument> TextDocument::snapshot() const
+{
+    auto copy = std::make_shared<TextDocument>();
+    copy->m_text = m_text;
+    copy->m_typed = m_typed;
+    copy->m_edited = m_edited;
+    *copy->m_paragraphs = *m_paragraphs;
+    return copy;
+}
+
+bool TextDocument::canReplace(TextPosition from, TextPosition to, qsizetype inserted) const
+{
+    const qint64 removed = std::abs(offsetOf(to) - offsetOf(from));
+    // Typed text is found by 32-bit offsets, however much of it undo keeps.
+    return characterCount() - removed + inserted <= m_characterLimit &&
+           m_typed->size() + std::size_t(inserted) <= std::numeric_limits<std::uint32_t>::max();
 }
 
 qsizetype TextDocument::paragraphCount() const noexcept
@@ -117,7 +149,7 @@ QString TextDocument::paragraphText(qsizetype paragraph, qsizetype from, qsizety
     const std::array<char16_t, 256>& shown = runtime::byteCharacters();
     for (const Piece& piece : pieces) {
         if (piece.typed) {
-            std::copy_n(m_typed.constData() + piece.start, piece.length, out);
+            m_typed->copy(piece.start, piece.length, out);
         } else {
             const auto* bytes =
                 reinterpret_cast<const unsigned char*>(m_text.bytes().data()) + piece.start;
@@ -196,9 +228,10 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
             column = 0;
         }
         if (!lines[line].isEmpty()) {
-            const Piece typed{std::uint32_t(m_typed.size()), std::uint32_t(lines[line].size()),
+            const Piece typed{std::uint32_t(m_typed->size()), std::uint32_t(lines[line].size()),
                               true};
-            m_typed += lines[line];
+            m_typed->append(reinterpret_cast<const char16_t*>(lines[line].utf16()),
+                            std::size_t(lines[line].size()));
             if (!pieces.empty() && pieces.back().typed &&
                 pieces.back().start + pieces.back().length == typed.start)
                 pieces.back().length += typed.length;
@@ -283,7 +316,7 @@ void TextDocument::appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype fr
         return;
     }
     qsizetype start = 0;
-    for (const Piece& piece : m_edited[paragraph.ref & ~editedFlag]) {
+    for (const Piece& piece : (*m_edited)[paragraph.ref & ~editedFlag]) {
         const qsizetype end = start + piece.length;
         const qsizetype cutFrom = std::max(from, start);
         const qsizetype cutTo = std::min(to, end);
@@ -301,8 +334,8 @@ Paragraph TextDocument::makeParagraph(Pieces pieces)
     std::uint32_t length = 0;
     for (const Piece& piece : pieces)
         length += piece.length;
-    m_edited.push_back(std::move(pieces));
-    return {std::uint32_t(m_edited.size() - 1) | editedFlag, length};
+    m_edited->push_back(std::move(pieces));
+    return {std::uint32_t(m_edited->size() - 1) | editedFlag, length};
 }
 
 void TextDocument::record(Edit edit)

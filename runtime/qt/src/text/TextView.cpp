@@ -1,12 +1,13 @@
 #include "runtime/qt/text/TextView.h"
 
+#include "PromisedText.h"
 #include "ShownLines.h"
 #include "TextLines.h"
 #include "TextViewAccessible.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -103,8 +104,10 @@ void TextView::selectAll()
 
 void TextView::copy() const
 {
-    if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
+    if (!hasSelection())
+        return;
+    const auto [from, to] = ordered(selection());
+    QGuiApplication::clipboard()->setMimeData(new PromisedText(m_document.snapshot(), from, to));
 }
 
 void TextView::cut()
@@ -180,6 +183,11 @@ void TextView::showSelection(TextSelection selection, bool keepColumn)
 void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind)
 {
     const auto [from, to] = ordered(selection());
+    if (!m_document.canReplace(from, to, text.size())) {
+        // Past the document's limit: refused, and nothing is lost.
+        QApplication::beep();
+        return;
+    }
     const qint64 offset = m_document.offsetOf(from);
     const bool notify = QAccessible::isActive() &&
                         m_document.offsetOf(to) - offset <= longestNotifiedText &&

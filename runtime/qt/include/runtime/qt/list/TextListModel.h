@@ -32,6 +32,11 @@ public:
     QString wholeItem(int row) const;
     // The first `characters` characters of a row, or all of a shorter one.
     QString itemStart(int row, qsizetype characters) const;
+    // The first row from `from` on, coming round after the last, whose shown
+    // text starts with `prefix` whatever the case (as QString::startsWith
+    // with Qt::CaseInsensitive has it); -1 for none. It compares bytes, not
+    // decoded text, so that it goes through millions of rows in a blink.
+    int findStartingWith(QStringView prefix, int from) const;
 
     // Between these, appended rows are stored but views hear of them only at
     // the end, all at once: one notice instead of one per row.
@@ -56,6 +61,7 @@ private:
     };
 
     const Buffer& bufferOf(std::size_t row) const;
+    int findStartingWith(const std::u16string& folded, std::size_t first, std::size_t last) const;
     QString shown(int row, qsizetype limit) const;
     void announcePendingRows();
 

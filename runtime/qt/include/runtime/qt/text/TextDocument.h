@@ -51,6 +51,20 @@ public:
     // Replaces everything and forgets the edits. The text is shorter than 2 GiB.
     void setText(const runtime::Text& text);
 
+    // The text as it stands now, made in a moment whatever its size: it
+    // shares what this document holds, which edits only ever add to, so
+    // later edits leave it as it was. It has no history of edits.
+    std::shared_ptr<const TextDocument> snapshot() const;
+
+    // A document holds at most this many characters (2^31 - 1, as the
+    // offsets of screen readers and scroll bars count): an edit that would
+    // pass it is refused. Tests lower it.
+    static constexpr qint64 characterLimit = 0x7fff'ffff;
+    void setCharacterLimit(qint64 limit) noexcept { m_characterLimit = limit; }
+    // Whether putting `inserted` characters in place of what lies between
+    // `from` and `to` keeps the document within its limits.
+    bool canReplace(TextPosition from, TextPosition to, qsizetype inserted) const;
+
     qsizetype paragraphCount() const noexcept;
     qsizetype paragraphLength(qsizetype paragraph) const;
     // Stands for the paragraph's content: equal keys, equal text.
@@ -101,6 +115,8 @@ private:
     using Pieces = std::vector<Piece>;
 
     struct Edit;
+    struct TypedText;
+    struct EditedParagraphs;
 
     Paragraph paragraphAt(qsizetype paragraph) const;
     void appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype from, qsizetype to) const;
@@ -108,11 +124,14 @@ private:
     void record(Edit edit);
 
     runtime::Text m_text;
-    QString m_typed;
-    std::vector<Pieces> m_edited; // the edited paragraphs, never changed once made
+    // What was typed, and the edited paragraphs: added to, never changed, and
+    // shared with snapshots.
+    std::shared_ptr<TypedText> m_typed;
+    std::shared_ptr<EditedParagraphs> m_edited;
     std::unique_ptr<ParagraphList> m_paragraphs;
     std::vector<Edit> m_history;
     std::size_t m_done = 0; // edits in m_history not undone
+    qint64 m_characterLimit = characterLimit;
 };
 
 } // namespace runtime::qt

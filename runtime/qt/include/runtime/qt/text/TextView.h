@@ -36,6 +36,9 @@ public:
     // Replaces the whole text and forgets the edits.
     void setText(const runtime::Text& text) override;
     const TextDocument& document() const noexcept { return m_document; }
+    // An edit that would take the text past this many characters is refused
+    // with a beep; by default, TextDocument::characterLimit.
+    void setCharacterLimit(qint64 limit) noexcept { m_document.setCharacterLimit(limit); }
 
     TextPosition caret() const noexcept { return m_caret; }
     TextSelection selection() const noexcept { return {m_anchor, m_caret}; }
