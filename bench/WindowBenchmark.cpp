@@ -15,6 +15,7 @@
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -156,15 +157,44 @@ private:
              }));
         note("text_select_ms",
              timed(text1, [&] { QTest::keyClick(text1, Qt::Key_A, Qt::ControlModifier); }));
+        note("text_copy_all_ms",
+             timed(text1, [&] { QTest::keyClick(text1, Qt::Key_C, Qt::ControlModifier); }));
+        accessibilityLoops(text1);
         note("text_replace_all_ms", timed(text1, [&] { QTest::keyClick(text1, Qt::Key_B); }));
         note("text_undo_ms",
              timed(text1, [&] { QTest::keyClick(text1, Qt::Key_Z, Qt::ControlModifier); }));
         note("list_end_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_End); }));
         note("list_select_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_Down); }));
         note("list_page_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_PageUp); }));
+        // No item starts with "q": the search goes through every row.
+        note("list_search_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_Q); }));
         note("resize_ms", timed(window, [&] { window->resize(900, 800); }));
         note("resize_ms", timed(window, [&] { window->resize(615, 601); }));
         window->close();
+    }
+
+    // Qt's AT-SPI bridge answers a range's extents by asking for the
+    // rectangle of each of its offsets; this is its loop, over the whole text
+    // and from the last character to one below the largest offset (Qt's own
+    // loop never ends for the largest: its int counter cannot pass it).
+    void accessibilityLoops(QWidget* text1)
+    {
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(text1)->textInterface();
+        const auto extents = [text](int from, int to) {
+            QElapsedTimer timer;
+            timer.start();
+            QRect rect = text->characterRect(from);
+            for (qint64 offset = qint64(from) + 1; offset <= to; ++offset)
+                rect = rect | text->characterRect(int(offset));
+            // Kept, so that the compiler keeps the loop.
+            static volatile int width = 0;
+            width = rect.width();
+            return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        };
+        const int count = text->characterCount();
+        results["extents_all_ms"] = extents(0, count);
+        results["extents_past_end_ms"] = extents(std::max(0, count - 1), INT_MAX - 1);
     }
 
     Clock::time_point m_start;
@@ -256,6 +286,14 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
                 "- empty ms", "wc -l ms", "ratio", "extra MiB", "x file", "slowest ms");
     double emptyPaint = 0;
     double emptyRss = 0;
+    // What a user does with all of a big text, and what Qt's screen reader
+    // bridge does with it, in a table of their own.
+    struct Detail
+    {
+        std::string name;
+        double copyAll, typeAhead, extentsAll, extentsPastEnd;
+    };
+    std::vector<Detail> details;
     for (const InputFile& input : inputs) {
         const fs::path home = folder / input.name;
         const fs::path file = home / ".wine/drive_c/proba/ilustracije.txt";
@@ -283,8 +321,12 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
         }
         double slowest = 0;
         for (const auto& [name, value] : results)
-            if (name != "first_paint_ms" && name != "peak_rss_mib")
+            if (name != "first_paint_ms" && name != "peak_rss_mib" &&
+                !name.starts_with("extents_"))
                 slowest = std::max(slowest, value);
+        details.push_back({input.name, results.at("text_copy_all_ms"),
+                           results.at("list_search_ms"), results.at("extents_all_ms"),
+                           results.at("extents_past_end_ms")});
         const double mib = static_cast<double>(input.size) / mebibyte;
         std::printf("%-14s %9.1f %11.0f %11.0f %9.1f %7.1f %10.1f %7.2f %13.1f\n",
                     input.name.c_str(), mib, paint, paint - emptyPaint, wc,
@@ -292,6 +334,12 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
                     mib > 0 ? (rss - emptyRss) / mib : 0.0, slowest);
         std::fflush(stdout);
     }
+
+    std::printf("\n%-14s %13s %15s %18s %21s\n", "file", "copy all ms", "type-ahead ms",
+                "extents all ms", "extents past end ms");
+    for (const Detail& detail : details)
+        std::printf("%-14s %13.1f %15.1f %18.0f %21.0f\n", detail.name.c_str(), detail.copyAll,
+                    detail.typeAhead, detail.extentsAll, detail.extentsPastEnd);
     return 0;
 }
 

@@ -52,11 +52,6 @@ const std::vector<ShownLine>& ShownLines::lines() const
     return m_shown;
 }
 
-std::pair<qint64, qint64> ShownLines::offsets() const
-{
-    lines();
-    return m_offsets;
-}
 
 const ShownLine* ShownLines::find(const VisualLine& line) const
 {

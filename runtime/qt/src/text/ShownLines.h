@@ -52,7 +52,12 @@ public:
     const ShownLine& lastWholeLine() const { return lines()[std::size_t(wholeLineCount() - 1)]; }
     // The document's offsets from the first shown line's start to the last's
     // end: no character outside them is in sight.
-    std::pair<qint64, qint64> offsets() const;
+    std::pair<qint64, qint64> offsets() const
+    {
+        if (m_shown.empty())
+            lines();
+        return m_offsets;
+    }
 
     // The top that shows the text's end with the bottom margin below it.
     VisualLine lastTop() const;

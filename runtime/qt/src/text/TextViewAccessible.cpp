@@ -23,6 +23,7 @@ class AccessibleTextView final : public QAccessibleWidget,
 public:
     explicit AccessibleTextView(TextView* view)
         : QAccessibleWidget(view, QAccessible::EditableText)
+        , m_view(view)
     {
     }
 
@@ -181,7 +182,10 @@ public:
     }
 
 private:
-    TextView* view() const { return static_cast<TextView*>(widget()); }
+    // Kept rather than cast from widget() on each call: Qt's bridge calls
+    // characterRect() once per offset of a range. Qt deletes an interface
+    // with its object, so the view outlives it.
+    TextView* view() const { return m_view; }
     const TextDocument& document() const { return view()->document(); }
     int offsetOf(TextPosition position) const
     {
@@ -226,6 +230,8 @@ private:
             return {0, count};
         }
     }
+
+    TextView* m_view;
 };
 
 QAccessibleInterface* accessibleTextView(const QString& className, QObject* object)
