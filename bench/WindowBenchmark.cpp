@@ -181,15 +181,14 @@ private:
     {
         QAccessibleTextInterface* text =
             QAccessible::queryAccessibleInterface(text1)->textInterface();
-        const auto extents = [text](int from, int to) {
+        const auto extents = [this, text](int from, int to) {
             QElapsedTimer timer;
             timer.start();
             QRect rect = text->characterRect(from);
             for (qint64 offset = qint64(from) + 1; offset <= to; ++offset)
                 rect = rect | text->characterRect(int(offset));
-            // Kept, so that the compiler keeps the loop.
-            static volatile int width = 0;
-            width = rect.width();
+            // Its size goes out, so that the compiler keeps the loop.
+            results["extents_width"] = rect.width();
             return static_cast<double>(timer.nsecsElapsed()) / 1e6;
         };
         const int count = text->characterCount();
@@ -322,7 +321,7 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
         double slowest = 0;
         for (const auto& [name, value] : results)
             if (name != "first_paint_ms" && name != "peak_rss_mib" &&
-                !name.starts_with("extents_"))
+                !name.starts_with("extents_") && name != "extents_width")
                 slowest = std::max(slowest, value);
         details.push_back({input.name, results.at("text_copy_all_ms"),
                            results.at("list_search_ms"), results.at("extents_all_ms"),
