@@ -320,12 +320,10 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
         }
         double slowest = 0;
         for (const auto& [name, value] : results)
-            if (name != "first_paint_ms" && name != "peak_rss_mib" &&
-                !name.starts_with("extents_") && name != "extents_width")
+            if (name != "first_paint_ms" && name != "peak_rss_mib" && !name.starts_with("extents_"))
                 slowest = std::max(slowest, value);
-        details.push_back({input.name, results.at("text_copy_all_ms"),
-                           results.at("list_search_ms"), results.at("extents_all_ms"),
-                           results.at("extents_past_end_ms")});
+        details.push_back({input.name, results.at("text_copy_all_ms"), results.at("list_search_ms"),
+                           results.at("extents_all_ms"), results.at("extents_past_end_ms")});
         const double mib = static_cast<double>(input.size) / mebibyte;
         std::printf("%-14s %9.1f %11.0f %11.0f %9.1f %7.1f %10.1f %7.2f %13.1f\n",
                     input.name.c_str(), mib, paint, paint - emptyPaint, wc,
