@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for the project, builds it, and then either starts
 # the viewer (`run`) or runs every test (`test`). CI also runs every test in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer (`sanitize`) and
-# then fuzzes each fuzz target for a while in that build (`fuzz`), and runs the
-# tests of the parts without Qt in a Windows build under Wine (`windows`), and
-# builds the Debian package and tries it in a clean Debian 12 root (`package`),
-# checks the code's format and runs clang-tidy over it (`lint`), and starts the
-# viewer under a headless Wayland compositor and reads its window (`wayland`).
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (`sanitize`),
+# fuzzes each fuzz target and runs the window monkey for a while in that build
+# (`fuzz`), runs the tests of the parts without Qt in a Windows build under
+# Wine (`windows`), builds the Debian package and tries it in a clean Debian 12
+# root (`package`), checks the code's format and runs clang-tidy over it
+# (`lint`), and starts the viewer under a headless Wayland compositor and reads
+# its window (`wayland`).
 # With ILUSTRACIJE_STRICT=1 in the environment (CI sets it), a compiler
 # warning fails the build.
 set -euo pipefail
@@ -74,6 +75,18 @@ fuzz_targets() {
         grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
         rm -rf "$scratch"
     done
+    # The window monkey, as long, from a fresh seed it prints first.
+    log="$findings/monkey.log"
+    echo "Running the window monkey for $fuzz_seconds seconds (log: $log)"
+    scratch="$(mktemp -d)"
+    if ! QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch" \
+        "$sanitized/tests/monkey/window_monkey" --seconds "$fuzz_seconds" >"$log" 2>&1; then
+        cat "$log"
+        echo "the window monkey failed: replay it with the seed at the top of $log" >&2
+        return 1
+    fi
+    grep '^monkey' "$log"
+    rm -rf "$scratch"
 }
 
 # The program reads c:\proba\ilustracije.txt, which is proba/ilustracije.txt in

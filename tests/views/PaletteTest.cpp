@@ -136,8 +136,6 @@ class SideBySide
 {
 public:
     SideBySide(QWidget* ours, QWidget* qts, const QPalette& palette)
-        : m_ours(ours)
-        , m_qts(qts)
     {
         m_window.setStyle(m_style.get());
         auto* layout = new QHBoxLayout(&m_window);
@@ -176,8 +174,6 @@ private:
     QWidget m_window;
     QWidget m_other;
     QPushButton m_button{u"Other"_qs};
-    QWidget* m_ours;
-    QWidget* m_qts;
 };
 
 const QString sampleLines[] = {u"abc def ghi"_qs, u"jkl mno"_qs, u"pqr"_qs};

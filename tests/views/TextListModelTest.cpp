@@ -62,13 +62,9 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, found);
         TextListModel items;
-        fill(items, {"jabuka",
-                     "kru\x9A"
-                     "ka",
-                     "\x8Aljiva", "kajsija",
-                     "kru\x9A"
-                     "ka",
-                     "a\0b"s, "x\r\ny", "c\rd"});
+        // Windows-1250 in octal: \232 is "š", \212 "Š".
+        fill(items, {"jabuka", "kru\232ka", "\212ljiva", "kajsija", "kru\232ka", "a\0b"s, "x\r\ny",
+                     "c\rd"});
         QCOMPARE(items.findStartingWith(prefix, from), found);
         QCOMPARE(found, plainSearch(items, prefix, from));
     }

@@ -21,7 +21,7 @@ public:
         return m_chunks[index / chunkSize][index % chunkSize];
     }
 
-    void push_back(T item)
+    void append(T item)
     {
         if (m_size % chunkSize == 0)
             m_chunks.push_back(std::make_unique<T[]>(chunkSize));

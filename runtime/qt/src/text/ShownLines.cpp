@@ -52,7 +52,6 @@ const std::vector<ShownLine>& ShownLines::lines() const
     return m_shown;
 }
 
-
 const ShownLine* ShownLines::find(const VisualLine& line) const
 {
     const std::vector<ShownLine>& shown = lines();

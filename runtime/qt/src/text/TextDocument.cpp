@@ -334,7 +334,7 @@ Paragraph TextDocument::makeParagraph(Pieces pieces)
     std::uint32_t length = 0;
     for (const Piece& piece : pieces)
         length += piece.length;
-    m_edited->push_back(std::move(pieces));
+    m_edited->append(std::move(pieces));
     return {std::uint32_t(m_edited->size() - 1) | editedFlag, length};
 }
 
