@@ -181,8 +181,7 @@ private slots:
         TextDocument document = documentOf("one\r\ntwo"s);
         const auto typeAt = [&](qint64 offset, const QString& text) {
             const TextPosition at = document.positionAt(offset);
-            document.replace(at, at, text, TextDocument::EditKind::typing,
-                             runtime::qt::TextSelection{at, at});
+            document.replace(at, at, text, TextDocument::EditKind::typing);
         };
         typeAt(3, u"a"_qs);
         typeAt(4, u"b"_qs); // goes on typing: the same step
@@ -209,8 +208,7 @@ private slots:
         TextDocument document = documentOf("abc"s);
         for (const qint64 offset : {1, 3}) {
             const TextPosition at = document.positionAt(offset);
-            document.replace(at, at, u"-"_qs, TextDocument::EditKind::typing,
-                             runtime::qt::TextSelection{at, at});
+            document.replace(at, at, u"-"_qs, TextDocument::EditKind::typing);
         }
         QCOMPARE(wholeText(document), u"a-b-c"_qs);
         document.undo();

@@ -79,8 +79,12 @@ private slots:
         QTest::newRow("next word at a paragraph's end goes to the next")
             << words << Move::nextWord << 10 << 11;
         QTest::newRow("next word at the end stays") << words << Move::nextWord << 16 << 16;
-        QTest::newRow("next word takes one punctuation character")
-            << u"a...b"_qs << Move::nextWord << 1 << 2;
+        QTest::newRow("a run of punctuation is one word")
+            << u"a...b"_qs << Move::nextWord << 1 << 4;
+        QTest::newRow("quotes and dashes that are not ASCII belong to words")
+            << u"\u201eZdravo\u201c \u2013 x"_qs << Move::nextWord << 0 << 9;
+        QTest::newRow("previous word back over a run of punctuation")
+            << u"a...b"_qs << Move::previousWord << 4 << 1;
         QTest::newRow("digits, marks and '_' are a word's")
             << u"e\u0301_9 x"_qs << Move::nextWord << 0 << 5;
         QTest::newRow("next word stops 4096 characters on in a longer word")
@@ -112,7 +116,39 @@ private slots:
         QCOMPARE(document.offsetOf(moved(move, document, document.positionAt(from))), to);
     }
 
-    void wordAroundIsWhatADoubleClickSelects_data()
+    void wordUnderCaretIsWhatADoubleClickSelects_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+
+        const QString words = u"Ovo je... kraj. "_qs;
+        QTest::newRow("at a word's start") << words << 0 << 0 << 3;
+        QTest::newRow("inside a word") << words << 1 << 0 << 3;
+        QTest::newRow("just after a word's last letter: that word") << words << 3 << 0 << 3;
+        QTest::newRow("on a space: the word before") << u"reč  je"_qs << 4 << 0 << 3;
+        QTest::newRow("in a run of punctuation: the run") << words << 7 << 6 << 9;
+        QTest::newRow("at a paragraph's end after a space: nothing") << words << 16 << 16 << 16;
+        QTest::newRow("at a paragraph's end after a letter: the word")
+            << u"a reč"_qs << 5 << 2 << 5;
+        QTest::newRow("an empty paragraph") << u"a\n\nb"_qs << 2 << 2 << 2;
+    }
+
+    void wordUnderCaretIsWhatADoubleClickSelects()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, at);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        TextDocument document;
+        fill(document, text);
+        const auto [first, last] = motion::wordUnderCaret(document, document.positionAt(at));
+        QCOMPARE(document.offsetOf(first), start);
+        QCOMPARE(document.offsetOf(last), end);
+    }
+
+    void wordAroundIsWhatAScreenReaderReads_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("at");
@@ -128,7 +164,7 @@ private slots:
         QTest::newRow("an empty paragraph") << u"a\n\nb"_qs << 2 << 2 << 2;
     }
 
-    void wordAroundIsWhatADoubleClickSelects()
+    void wordAroundIsWhatAScreenReaderReads()
     {
         QFETCH(QString, text);
         QFETCH(int, at);

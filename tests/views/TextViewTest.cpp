@@ -175,18 +175,26 @@ private slots:
         ShownView shown(numberedLines(500));
         QVERIFY(shown.ready());
 
+        shown.view.setCaret({3, 0});
+        const QRect before = shown.view.characterRect(shown.view.caret());
         QTest::keyClick(&shown.view, Qt::Key_PageDown);
         const TextPosition afterOnePage = shown.view.caret();
         QVERIFY2(afterOnePage.paragraph > 10, qPrintable(QString::number(afterOnePage.paragraph)));
-        QCOMPARE(shown.view.firstShownPosition().paragraph, afterOnePage.paragraph);
-        QVERIFY(!shown.view.characterRect(shown.view.caret()).isNull());
+        // The caret keeps its place on the screen.
+        const QRect after = shown.view.characterRect(afterOnePage);
+        QVERIFY2(std::abs(after.y() - before.y()) < before.height(),
+                 qPrintable(u"%1 then %2"_qs.arg(before.y()).arg(after.y())));
 
         QTest::keyClick(&shown.view, Qt::Key_PageDown);
-        QCOMPARE(shown.view.caret().paragraph, 2 * afterOnePage.paragraph);
+        QVERIFY(shown.view.caret().paragraph > afterOnePage.paragraph);
         QTest::keyClick(&shown.view, Qt::Key_PageUp);
-        QCOMPARE(shown.view.caret(), afterOnePage);
+        QVERIFY(shown.view.caret().paragraph < 2 * afterOnePage.paragraph);
+        QVERIFY(std::abs(shown.view.characterRect(shown.view.caret()).y() - before.y()) <
+                before.height());
+        const TextPosition beforeShift = shown.view.caret();
         QTest::keySequence(&shown.view, QKeySequence(u"Shift+PgDown"_qs));
-        QCOMPARE(shown.view.selection().anchor, afterOnePage);
+        QCOMPARE(shown.view.selection().anchor, beforeShift);
+        QVERIFY(shown.view.caret() > beforeShift);
     }
 
     void theEndIsShownAndNoFurther()
@@ -442,7 +450,9 @@ private slots:
             QTest::keySequence(&shown.view, QKeySequence(key));
             const auto& document = shown.view.document();
             QCOMPARE(document.clamped(shown.view.caret()), shown.view.caret());
-            QVERIFY2(!shown.view.characterRect(shown.view.caret()).isNull(), qPrintable(key));
+            // Select all keeps the view where it is, as Qt's does.
+            if (key != u"Ctrl+A"_qs)
+                QVERIFY2(!shown.view.characterRect(shown.view.caret()).isNull(), qPrintable(key));
             if (step % 100 == 0)
                 QCOMPARE(shown.text().size(), document.characterCount());
         }

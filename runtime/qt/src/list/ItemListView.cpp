@@ -277,16 +277,6 @@ void ItemListView::mouseReleaseEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
-void ItemListView::wheelEvent(QWheelEvent* event)
-{
-    m_wheelRemainder += event->angleDelta().y();
-    const int steps = m_wheelRemainder / QWheelEvent::DefaultDeltasPerStep;
-    m_wheelRemainder %= QWheelEvent::DefaultDeltasPerStep;
-    QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->value() - steps * QApplication::wheelScrollLines());
-    event->accept();
-}
-
 void ItemListView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);

@@ -31,8 +31,17 @@ void ShownLines::invalidate()
 
 qreal ShownLines::textTop() const
 {
-    // Only the first line of the text has the margin above it.
-    return m_top == VisualLine{} ? margin : 0;
+    // Only the first line of the text has the margin above it. As in Qt's
+    // text box, a top line that goes on from the line above starts where the
+    // glyphs of the line above end, which is a fraction of a pixel lower than
+    // where that line ends.
+    if (m_top == VisualLine{})
+        return margin;
+    VisualLine above = m_top;
+    if (above.line == 0 && above.chunk == 0)
+        return 0;
+    m_lines.previous(above);
+    return m_lines.height(above) - m_lines.glyphHeight(above);
 }
 
 const std::vector<ShownLine>& ShownLines::lines() const
@@ -83,11 +92,19 @@ VisualLine ShownLines::lastTop() const
     return topAbove(m_lines.lastLine(), m_height - 2 * margin);
 }
 
+int ShownLines::lastPageLineCount() const
+{
+    int count = 1;
+    for (VisualLine line = lastTop(); m_lines.next(line);)
+        ++count;
+    return count;
+}
+
 VisualLine ShownLines::topShowingLast(const VisualLine& line) const
 {
-    // A line above the text's end keeps a margin below it, so that it does
-    // not touch the bottom edge.
-    return topAbove(line, m_height - margin);
+    // As in Qt's text box, a line scrolled into sight from below may touch
+    // the bottom edge; only the text's end keeps the margin (see lastTop).
+    return topAbove(line, m_height);
 }
 
 VisualLine ShownLines::topAbove(const VisualLine& line, qreal room) const

@@ -61,6 +61,9 @@ public:
 
     // The top that shows the text's end with the bottom margin below it.
     VisualLine lastTop() const;
+    // How many lines the view shows from lastTop() down: a page, as Qt's
+    // text box counts one for its scroll bar and the wheel.
+    int lastPageLineCount() const;
     // The top that shows `line` as the last whole line.
     VisualLine topShowingLast(const VisualLine& line) const;
 

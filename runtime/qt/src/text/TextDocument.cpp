@@ -17,7 +17,7 @@ constexpr std::uint32_t editedFlag = 0x8000'0000u;
 
 bool breaksParagraph(QChar c)
 {
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
 // `text` cut at its paragraph breaks.
@@ -52,7 +52,10 @@ struct TextDocument::Edit
     qsizetype first = 0;
     std::vector<Paragraph> removed;
     std::vector<Paragraph> inserted;
-    TextSelection before;
+    // Where the replaced text began and ended, and where the new text ends;
+    // an undo leaves the caret at `undone`.
+    TextPosition from;
+    TextPosition undone;
     TextPosition after;
     EditKind kind = EditKind::other;
 };
@@ -207,12 +210,14 @@ QString TextDocument::text(TextPosition from, TextPosition to) const
 }
 
 TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringView text,
-                                   EditKind kind, std::optional<TextSelection> before)
+                                   EditKind kind)
 {
     from = clamped(from);
     to = clamped(to);
     if (to < from)
         std::swap(from, to);
+    if (from == to && text.isEmpty())
+        return from;
     const Paragraph first = paragraphAt(from.paragraph);
     const Paragraph last = paragraphAt(to.paragraph);
     const std::vector<QStringView> lines = linesOf(text);
@@ -248,7 +253,8 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
     edit.first = from.paragraph;
     edit.inserted = made;
     edit.removed = m_paragraphs->replace(from.paragraph, to.paragraph - from.paragraph + 1, made);
-    edit.before = before.value_or(TextSelection{from, to});
+    edit.from = from;
+    edit.undone = to;
     edit.after = after;
     edit.kind = kind;
     record(std::move(edit));
@@ -287,7 +293,7 @@ std::optional<TextSelection> TextDocument::undo()
         return std::nullopt;
     const Edit& edit = m_history[--m_done];
     m_paragraphs->replace(edit.first, qsizetype(edit.inserted.size()), edit.removed);
-    return edit.before;
+    return TextSelection{edit.undone, edit.undone};
 }
 
 std::optional<TextSelection> TextDocument::redo()
@@ -341,20 +347,36 @@ Paragraph TextDocument::makeParagraph(Pieces pieces)
 void TextDocument::record(Edit edit)
 {
     m_history.resize(m_done);
-    if (edit.kind == EditKind::typing && !m_history.empty()) {
-        Edit& last = m_history.back();
-        const bool continuesTyping = last.kind == EditKind::typing && last.inserted.size() == 1 &&
-                                     edit.inserted.size() == 1 && edit.removed == last.inserted &&
-                                     edit.before.anchor == last.after &&
-                                     edit.before.caret == last.after;
-        if (continuesTyping) {
-            last.inserted = std::move(edit.inserted);
-            last.after = edit.after;
-            return;
-        }
-    }
+    if (!m_history.empty() && mergeWithLast(edit))
+        return;
     m_history.push_back(std::move(edit));
     m_done = m_history.size();
+}
+
+bool TextDocument::mergeWithLast(Edit& edit)
+{
+    Edit& last = m_history.back();
+    if (edit.kind != last.kind || edit.kind == EditKind::other || last.inserted.size() != 1 ||
+        edit.inserted.size() != 1 || edit.removed != last.inserted)
+        return false;
+    if (edit.kind == EditKind::typing) {
+        // Typing on where the last typing ended, with nothing selected.
+        if (edit.from != edit.undone || edit.from != last.after)
+            return false;
+    } else {
+        // A deletion inside one paragraph that touches the last one: a Delete
+        // at the same place, or a Backspace just before it.
+        if (last.removed.size() != 1)
+            return false;
+        if (edit.from == last.after)
+            last.undone.column += edit.undone.column - edit.from.column;
+        else if (edit.undone != last.after)
+            return false;
+        last.from = edit.from;
+    }
+    last.inserted = std::move(edit.inserted);
+    last.after = edit.after;
+    return true;
 }
 
 } // namespace runtime::qt

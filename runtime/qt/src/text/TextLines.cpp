@@ -158,6 +158,12 @@ qreal TextLines::height(const VisualLine& line)
     return textLine(line).height();
 }
 
+qreal TextLines::glyphHeight(const VisualLine& line)
+{
+    const QTextLine text = textLine(line);
+    return text.ascent() + text.descent();
+}
+
 TextPosition TextLines::start(const VisualLine& line)
 {
     return {line.paragraph, chunkStart(line.paragraph, line.chunk) + textLine(line).textStart()};
@@ -169,7 +175,10 @@ TextPosition TextLines::end(const VisualLine& line, bool beforeWrap)
     const qsizetype chunkBegin = chunkStart(line.paragraph, line.chunk);
     qsizetype end = chunkBegin + shown.textStart() + shown.textLength();
     const bool lastOfParagraph = end >= m_document.paragraphLength(line.paragraph);
-    if (beforeWrap && !lastOfParagraph && shown.textLength() > 0)
+    // A line that wraps at a space ends before that space; one cut inside a
+    // word longer than the line ends after its last letter, as Qt's End does.
+    if (beforeWrap && !lastOfParagraph && shown.textLength() > 0 &&
+        m_document.paragraphText(line.paragraph, end - 1, 1).front().isSpace())
         --end;
     return {line.paragraph, end};
 }
@@ -178,9 +187,12 @@ TextPosition TextLines::positionAtX(const VisualLine& line, qreal x)
 {
     const QTextLine shown = textLine(line);
     const qsizetype column = chunkStart(line.paragraph, line.chunk) + shown.xToCursor(x);
-    // A wrapped line's end is the next line's start: stay on this line.
-    const TextPosition lineEnd = end(line, true);
-    return {line.paragraph, std::min(column, lineEnd.column)};
+    // A wrapped line's end is the next line's start: right of a wrapped line
+    // the caret stays before its last character, space or not, as in Qt.
+    qsizetype lineEnd = end(line).column;
+    if (lineEnd < m_document.paragraphLength(line.paragraph) && shown.textLength() > 0)
+        --lineEnd;
+    return {line.paragraph, std::min(column, lineEnd)};
 }
 
 qreal TextLines::xOf(TextPosition position)

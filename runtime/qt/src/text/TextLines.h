@@ -52,10 +52,12 @@ public:
     bool next(VisualLine& line);
     bool previous(VisualLine& line);
     qreal height(const VisualLine& line);
+    // The height of the line's glyphs; height() rounds it up to whole pixels.
+    qreal glyphHeight(const VisualLine& line);
     TextPosition start(const VisualLine& line);
     // The end of the line's text. Where the paragraph goes on in the next
-    // line, that end is the next line's start; `beforeWrap` stays one
-    // character before it, on this line, as End does.
+    // line, that end is the next line's start; `beforeWrap` stays before the
+    // space the line wraps at, as End does.
     TextPosition end(const VisualLine& line, bool beforeWrap = false);
     // The place in the line nearest to x.
     TextPosition positionAtX(const VisualLine& line, qreal x);

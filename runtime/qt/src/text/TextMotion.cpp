@@ -1,15 +1,57 @@
 #include "TextMotion.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace runtime::qt::motion {
 
 namespace {
 
-// A word goes on over letters, digits, marks and '_'.
+// For a screen reader a word goes on over letters, digits, marks and '_'.
 bool inWord(QChar c)
 {
     return c.isLetterOrNumber() || c.isMark() || c == u'_';
+}
+
+// The ASCII punctuation that makes words of its own when the caret moves.
+bool isSeparator(QChar c)
+{
+    static constexpr std::u16string_view separators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|";
+    return separators.find(c.unicode()) != std::u16string_view::npos;
+}
+
+bool isWordCharacter(QChar c)
+{
+    return !c.isSpace() && !isSeparator(c);
+}
+
+// Past the word that starts at `i`: a run of punctuation or of other
+// characters that are not spaces.
+qsizetype pastWord(const QString& text, qsizetype i)
+{
+    if (i < text.size() && isSeparator(text[i])) {
+        while (i < text.size() && isSeparator(text[i]))
+            ++i;
+    } else {
+        while (i < text.size() && isWordCharacter(text[i]))
+            ++i;
+    }
+    return i;
+}
+
+// Back over the spaces before `i`, then to the start of the word before them.
+qsizetype backOverWord(const QString& text, qsizetype i)
+{
+    while (i > 0 && text[i - 1].isSpace())
+        --i;
+    if (i > 0 && isSeparator(text[i - 1])) {
+        while (i > 0 && isSeparator(text[i - 1]))
+            --i;
+    } else {
+        while (i > 0 && isWordCharacter(text[i - 1]))
+            --i;
+    }
+    return i;
 }
 
 // Words are looked for this far from where a move starts.
@@ -52,11 +94,7 @@ TextPosition nextWord(const TextDocument& document, TextPosition position)
     if (position.column >= length)
         return nextCharacter(document, position);
     const QString after = document.paragraphText(position.paragraph, position.column, wordSearch);
-    qsizetype i = 0;
-    while (i < after.size() && inWord(after[i]))
-        ++i;
-    if (i == 0)
-        ++i; // over one character that is not a word's
+    qsizetype i = pastWord(after, 0);
     while (i < after.size() && after[i].isSpace())
         ++i;
     return {position.paragraph, position.column + i};
@@ -68,15 +106,35 @@ TextPosition previousWord(const TextDocument& document, TextPosition position)
         return previousCharacter(document, position);
     const qsizetype from = std::max<qsizetype>(0, position.column - wordSearch);
     const QString before = document.paragraphText(position.paragraph, from, position.column - from);
-    qsizetype i = before.size();
-    while (i > 0 && before[i - 1].isSpace())
-        --i;
-    if (i > 0 && !inWord(before[i - 1]))
-        --i;
-    else
-        while (i > 0 && inWord(before[i - 1]))
-            --i;
-    return {position.paragraph, from + i};
+    return {position.paragraph, from + backOverWord(before, before.size())};
+}
+
+TextPosition startOfWord(const TextDocument& document, TextPosition position)
+{
+    const qsizetype length = document.paragraphLength(position.paragraph);
+    if (position.column == 0)
+        return position;
+    // Inside the paragraph the word is looked for from just after the
+    // position, so that a position at a word's start stays in that word.
+    const qsizetype from = std::max<qsizetype>(0, position.column - wordSearch);
+    const qsizetype to = std::min(length, position.column + 1);
+    const QString before = document.paragraphText(position.paragraph, from, to - from);
+    if (position.column == length && !isWordCharacter(before.back()))
+        return position;
+    return {position.paragraph, from + backOverWord(before, before.size())};
+}
+
+TextPosition endOfWord(const TextDocument& document, TextPosition position)
+{
+    const QString after = document.paragraphText(position.paragraph, position.column, wordSearch);
+    return {position.paragraph, position.column + pastWord(after, 0)};
+}
+
+std::pair<TextPosition, TextPosition> wordUnderCaret(const TextDocument& document,
+                                                     TextPosition position)
+{
+    const TextPosition start = startOfWord(document, position);
+    return {start, endOfWord(document, start)};
 }
 
 std::pair<TextPosition, TextPosition> wordAround(const TextDocument& document,

@@ -13,13 +13,28 @@ namespace runtime::qt::motion {
 TextPosition nextCharacter(const TextDocument& document, TextPosition position);
 TextPosition previousCharacter(const TextDocument& document, TextPosition position);
 
+// Words are as Qt's text boxes see them when the caret moves: a run of
+// characters that are neither spaces nor ASCII punctuation, or a run of ASCII
+// punctuation ("..." is one word); any other character, a letter or a „ or a
+// dash, belongs to a word.
+
 // To the start of the next word, as Ctrl+Right goes: over the rest of this
-// word (or one character that is not a word's), then over the spaces after it.
+// word, then over the spaces after it.
 TextPosition nextWord(const TextDocument& document, TextPosition position);
 // To the start of this word or the one before, as Ctrl+Left goes.
 TextPosition previousWord(const TextDocument& document, TextPosition position);
-// The word at a position, as a double click selects it; off a word, the one
-// character there.
+// The start of the word that a position is in or just after, and the end of
+// the word that starts at a position: what a double click selects between.
+// At a paragraph's end after a space or punctuation, and at a space, the
+// position stays.
+TextPosition startOfWord(const TextDocument& document, TextPosition position);
+TextPosition endOfWord(const TextDocument& document, TextPosition position);
+// What a double click at a position selects: from startOfWord to the
+// endOfWord after it. On a space that is the word before the space.
+std::pair<TextPosition, TextPosition> wordUnderCaret(const TextDocument& document,
+                                                     TextPosition position);
+// The word at a position as a screen reader reads it: letters, digits, marks
+// and '_'; off a word, the one character there.
 std::pair<TextPosition, TextPosition> wordAround(const TextDocument& document,
                                                  TextPosition position);
 

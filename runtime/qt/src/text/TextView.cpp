@@ -90,16 +90,18 @@ TextPosition TextView::firstShownPosition() const
     return m_lines->start(m_shown->top());
 }
 
-void TextView::replace(TextPosition from, TextPosition to, const QString& text)
+void TextView::replace(TextPosition from, TextPosition to, const QString& text,
+                       TextDocument::EditKind kind)
 {
     m_anchor = m_document.clamped(from);
     m_caret = m_document.clamped(to);
-    replaceSelection(text, TextDocument::EditKind::other);
+    replaceSelection(text, kind);
 }
 
 void TextView::selectAll()
 {
-    setSelection({{}, m_document.end()});
+    // As in Qt's text box, the view stays where it is.
+    showSelection({{}, m_document.end()}, false, false);
 }
 
 void TextView::copy() const
@@ -167,14 +169,17 @@ void TextView::moveCaret(TextPosition position, Move move, bool keepColumn)
     showSelection({move == Move::keepAnchor ? m_anchor : position, position}, keepColumn);
 }
 
-void TextView::showSelection(TextSelection selection, bool keepColumn)
+void TextView::showSelection(TextSelection selection, bool keepColumn, bool reveal)
 {
     const TextSelection before = this->selection();
     if (!keepColumn)
         m_wantedX = -1;
+    if (selection.caret != m_caret)
+        m_pageCaretY.reset();
     m_anchor = m_document.clamped(selection.anchor);
     m_caret = m_document.clamped(selection.caret);
-    ensureVisible(m_caret);
+    if (reveal)
+        ensureVisible(m_caret);
     viewport()->update();
     if (before.anchor != m_anchor || before.caret != m_caret)
         notifyCaretMoved();
@@ -193,7 +198,7 @@ void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind
                         m_document.offsetOf(to) - offset <= longestNotifiedText &&
                         text.size() <= longestNotifiedText;
     const QString removed = notify ? m_document.text(from, to) : QString();
-    const TextPosition after = m_document.replace(from, to, text, kind, selection());
+    const TextPosition after = m_document.replace(from, to, text, kind);
     documentChanged();
     moveCaret(after, Move::dropAnchor);
     if (notify)
@@ -211,8 +216,9 @@ void TextView::showUndoneSelection(std::optional<TextSelection> selection)
 void TextView::documentChanged()
 {
     m_shown->invalidate();
-    updateScrollBar();
-    viewport()->update();
+    // A shorter text may end above the bottom: the top comes back down to
+    // where the text's end fills the view again.
+    setTop(m_shown->top());
 }
 
 QRect TextView::characterRect(TextPosition position) const
@@ -228,7 +234,14 @@ QRect TextView::characterRect(TextPosition position) const
 
 TextPosition TextView::positionAtPoint(QPoint point) const
 {
-    return m_lines->positionAtX(m_shown->at(point.y()).line, point.x() - margin);
+    const ShownLine& shown = m_shown->at(point.y());
+    // Above the text's first line, in the margin, is its start, and below
+    // its last line its end, as in Qt.
+    if (point.y() < shown.y && shown.line == VisualLine{})
+        return {};
+    if (point.y() >= shown.bottom() && shown.line == m_lines->lastLine())
+        return m_document.end();
+    return m_lines->positionAtX(shown.line, point.x() - margin);
 }
 
 std::pair<TextPosition, TextPosition> TextView::shownLineAround(TextPosition position) const
@@ -425,10 +438,10 @@ void TextView::scrollBarAction(int action)
         scrollLines(-1);
         break;
     case QAbstractSlider::SliderPageStepAdd:
-        scrollLines(std::max(1, m_shown->wholeLineCount() - 1));
+        scrollLines(m_shown->lastPageLineCount());
         break;
     case QAbstractSlider::SliderPageStepSub:
-        scrollLines(-std::max(1, m_shown->wholeLineCount() - 1));
+        scrollLines(-m_shown->lastPageLineCount());
         break;
     case QAbstractSlider::SliderToMinimum:
         setTop({});

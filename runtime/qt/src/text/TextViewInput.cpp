@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace runtime::qt {
 
@@ -25,8 +27,24 @@ constexpr qint64 longestSelectionForInputMethods = 4096;
 
 bool typable(const QString& text)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(),
-                                          [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isPrint() || c.isSurrogate() || c.category() == QChar::Other_Format;
+    });
+}
+
+// Whether a key types its text. As in Qt's text boxes, Ctrl and Ctrl+Shift
+// make a command of it, but Meta, Alt and Ctrl+Alt (AltGr on some keyboards)
+// type, and so does a formatting character (a joiner, a direction mark)
+// whatever the modifiers.
+bool typesText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (!typable(text))
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    return text.front().category() == QChar::Other_Format ||
+           (modifiers != Qt::ControlModifier &&
+            modifiers != (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
 struct MovementKey
@@ -89,7 +107,10 @@ bool TextView::overridesShortcut(QKeyEvent* event) const
     for (QKeySequence::StandardKey key : editingKeys)
         if (event->matches(key))
             return true;
-    return !(event->modifiers() & Qt::ControlModifier) && typable(event->text());
+    // Typing wins over a shortcut only without modifiers other than Shift, as
+    // in Qt's text boxes.
+    return !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) &&
+           typable(event->text());
 }
 
 void TextView::keyPressEvent(QKeyEvent* event)
@@ -98,9 +119,7 @@ void TextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const bool command = (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
-                         !(event->modifiers() & Qt::AltModifier);
-    if (!command && typable(event->text())) {
+    if (typesText(event)) {
         replaceSelection(event->text(), TextDocument::EditKind::typing);
         event->accept();
         return;
@@ -136,7 +155,13 @@ bool TextView::handleMovementKey(QKeyEvent* event)
         case QKeySequence::MoveToNextLine:
         case QKeySequence::MoveToPreviousLine: {
             const int lines = key.move == QKeySequence::MoveToNextLine ? 1 : -1;
-            moveCaret(lineUpOrDown(m_caret, lines), move, true);
+            // Up on the first line and Down on the last go nowhere and keep
+            // the selection; with Shift they select to the text's start or
+            // end, as in Qt's text boxes.
+            if (const auto target = lineUpOrDown(m_caret, lines))
+                moveCaret(*target, move, true);
+            else if (select)
+                moveCaret(lines > 0 ? m_document.end() : TextPosition{}, move);
             break;
         }
         case QKeySequence::MoveToStartOfLine:
@@ -158,15 +183,9 @@ bool TextView::handleMovementKey(QKeyEvent* event)
             moveCaret(m_document.end(), move);
             break;
         case QKeySequence::MoveToNextPage:
-        case QKeySequence::MoveToPreviousPage: {
-            // The page turns and the caret goes with it.
-            const int lines = std::max(1, m_shown->wholeLineCount() - 1) *
-                              (key.move == QKeySequence::MoveToNextPage ? 1 : -1);
-            const TextPosition target = lineUpOrDown(m_caret, lines);
-            scrollLines(lines);
-            moveCaret(target, move, true);
+        case QKeySequence::MoveToPreviousPage:
+            turnPage(key.move == QKeySequence::MoveToNextPage, move);
             break;
-        }
         default:
             break;
         }
@@ -198,29 +217,101 @@ bool TextView::handleEditingKey(QKeyEvent* event)
         replace(m_caret, motion::nextWord(m_document, m_caret), {});
     else if (event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord))
         hasSelection() ? removeSelectedText()
-                       : replace(m_caret, motion::nextCharacter(m_document, m_caret), {});
+                       : replace(m_caret, motion::nextCharacter(m_document, m_caret), {},
+                                 TextDocument::EditKind::deletion);
     else if (event->matches(QKeySequence::Backspace) ||
              event->matches(QKeySequence::DeleteStartOfWord) ||
              (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)))
         hasSelection() ? removeSelectedText()
-                       : replace(motion::previousCharacter(m_document, m_caret), m_caret, {});
+                       : replace(motion::previousCharacter(m_document, m_caret), m_caret, {},
+                                 TextDocument::EditKind::deletion);
     else
         return false;
     return true;
 }
 
-TextPosition TextView::lineUpOrDown(TextPosition position, int lines)
+std::optional<TextPosition> TextView::lineUpOrDown(TextPosition position, int lines)
 {
     VisualLine line = m_lines->lineOf(position);
     const qreal x = m_wantedX >= 0 ? m_wantedX : m_lines->xOf(position);
     for (int i = 0; i < lines; ++i)
         if (!m_lines->next(line))
-            return m_document.end();
+            return std::nullopt;
     for (int i = 0; i > lines; --i)
         if (!m_lines->previous(line))
-            return {};
+            return std::nullopt;
     m_wantedX = x;
     return m_lines->positionAtX(line, x);
+}
+
+void TextView::turnPage(bool down, Move move)
+{
+    ensureVisible(m_caret);
+    const VisualLine caretLine = m_lines->lineOf(m_caret);
+    if (!m_pageCaretY) {
+        const ShownLine* shown = m_shown->find(caretLine);
+        m_pageCaretY = shown ? shown->y : 0;
+    }
+    const qreal remembered = *m_pageCaretY;
+    const qreal height = viewport()->height();
+    std::optional<VisualLine> target;
+    if (down) {
+        // The new top is the first line not wholly in sight; when all down to
+        // the text's end is in sight, the view stays and the caret goes to
+        // the last line.
+        const std::vector<ShownLine>& shown = m_shown->lines();
+        const auto cut = std::find_if(shown.begin(), shown.end(),
+                                      [height](const ShownLine& s) { return s.bottom() > height; });
+        const bool endInSight = cut == shown.end() && shown.back().line == m_lines->lastLine() &&
+                                shown.back().bottom() + ShownLines::margin <= height;
+        if (!endInSight)
+            setTop(cut == shown.end() ? shown.back().line : cut->line);
+        const qreal caretY = endInSight ? std::numeric_limits<qreal>::infinity() : remembered;
+        // The caret goes down to the first line at or below its old height.
+        for (const ShownLine& s : m_shown->lines()) {
+            if (s.line > caretLine && s.y >= caretY) {
+                target = s.line;
+                break;
+            }
+        }
+        if (!target && caretLine != m_lines->lastLine()) {
+            VisualLine after = m_shown->lines().back().line;
+            target = m_lines->next(after) ? after : m_lines->lastLine();
+        }
+    } else {
+        // The new top is the highest line from which the lines above the old
+        // top fit in the viewport; at the text's start the caret goes to the
+        // first line.
+        const VisualLine oldTop = m_shown->top();
+        qreal caretY = -std::numeric_limits<qreal>::infinity();
+        if (oldTop != VisualLine{}) {
+            VisualLine top = oldTop;
+            qreal used = 0;
+            for (VisualLine above = oldTop; m_lines->previous(above);) {
+                used += m_lines->height(above);
+                if (used > height)
+                    break;
+                top = above;
+            }
+            setTop(top);
+            caretY = remembered;
+        }
+        // The caret goes up to the last line at or above its old height.
+        for (const ShownLine& s : m_shown->lines()) {
+            if (s.line >= caretLine)
+                break;
+            if (s.y <= caretY)
+                target = s.line;
+        }
+        if (!target && caretLine != VisualLine{})
+            target = VisualLine{};
+    }
+    if (target) {
+        const qreal x = m_wantedX >= 0 ? m_wantedX : m_lines->xOf(m_caret);
+        moveCaret(m_lines->positionAtX(*target, x), move, true);
+        m_wantedX = x;
+    }
+    m_pageCaretY = remembered;
 }
 
 // --- mouse -----------------------------------------------------------------
@@ -231,11 +322,28 @@ void TextView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    const bool extend = event->modifiers() & Qt::ShiftModifier;
-    moveCaret(positionAtPoint(event->position().toPoint()),
-              extend ? Move::keepAnchor : Move::dropAnchor);
-    m_selectingWithMouse = true;
     event->accept();
+    m_selectingWithMouse = true;
+    const QPoint point = event->position().toPoint();
+    // A third press soon after a double click and near it selects the
+    // paragraph with its line break.
+    if (!m_tripleClickDeadline.hasExpired() &&
+        (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        m_tripleClickDeadline = QDeadlineTimer(0);
+        const TextSelection paragraph = paragraphAround(m_caret);
+        m_clickedWord.reset();
+        m_clickedParagraph = paragraph;
+        showSelection(paragraph, false);
+        return;
+    }
+    const TextPosition position = positionAtPoint(point);
+    if (event->modifiers() == Qt::ShiftModifier) {
+        extendMouseSelection(position, point.x(), true);
+        return;
+    }
+    m_clickedWord.reset();
+    m_clickedParagraph.reset();
+    moveCaret(position, Move::dropAnchor);
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event)
@@ -244,15 +352,101 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
     }
-    QPoint point = event->position().toPoint();
-    // Dragging past the top or the bottom scrolls a line a move.
-    if (point.y() < 0)
-        scrollLines(-1);
-    else if (point.y() >= viewport()->height())
-        scrollLines(1);
-    point.setY(std::clamp(point.y(), 0, viewport()->height() - 1));
-    moveCaret(positionAtPoint(point), Move::keepAnchor);
     event->accept();
+    const QPoint point = event->position().toPoint();
+    // Out of the box the view scrolls on its own while the button is held,
+    // as Qt's does; a move inside stops it.
+    if (event->source() == Qt::MouseEventNotSynthesized) {
+        if (viewport()->rect().contains(point))
+            m_autoScroll.stop();
+        else if (!m_autoScroll.isActive())
+            m_autoScroll.start(100, this);
+    }
+    selectTo(point);
+}
+
+void TextView::selectTo(QPoint point)
+{
+    point.setY(std::clamp(point.y(), 0, std::max(0, viewport()->height() - 1)));
+    // As in Qt, the mouse moving does not scroll; the autoscroll does.
+    extendMouseSelection(positionAtPoint(point), point.x(), false);
+}
+
+void TextView::extendMouseSelection(TextPosition position, int x, bool reveal)
+{
+    if (m_clickedParagraph)
+        extendByParagraphs(position, reveal);
+    else if (m_clickedWord)
+        extendByWords(position, x, reveal);
+    else
+        showSelection({m_anchor, position}, false, reveal);
+}
+
+void TextView::extendByWords(TextPosition position, int x, bool reveal)
+{
+    const auto [wordStart, wordEnd] = std::minmax(m_clickedWord->anchor, m_clickedWord->caret);
+    if (position >= wordStart && position <= wordEnd) {
+        showSelection(*m_clickedWord, false, reveal);
+        return;
+    }
+    // The caret goes to whichever end of the word under the mouse is nearer,
+    // and only while the mouse is over that word.
+    const TextPosition start = motion::startOfWord(m_document, position);
+    const TextPosition end = motion::endOfWord(m_document, start);
+    const VisualLine line = m_lines->lineOf(start);
+    if (end == start || m_lines->lineOf(end) != line)
+        return;
+    const qreal startX = m_lines->xOf(start) + ShownLines::margin;
+    const qreal endX = m_lines->xOf(end) + ShownLines::margin;
+    if (x < startX || x > endX)
+        return;
+    const TextPosition anchor = position < m_clickedWord->caret ? wordEnd : wordStart;
+    showSelection({anchor, x - startX < endX - x ? start : end}, false, reveal);
+}
+
+void TextView::extendByParagraphs(TextPosition position, bool reveal)
+{
+    const auto [first, last] = std::minmax(m_clickedParagraph->anchor, m_clickedParagraph->caret);
+    if (position >= first && position <= last) {
+        showSelection(*m_clickedParagraph, false, reveal);
+        return;
+    }
+    if (position < m_clickedParagraph->caret)
+        showSelection({last, motion::startOfParagraph(position)}, false, reveal);
+    else
+        showSelection({first, paragraphAround(position).caret}, false, reveal);
+}
+
+TextSelection TextView::paragraphAround(TextPosition position) const
+{
+    const TextPosition end = motion::endOfParagraph(m_document, position);
+    return {motion::startOfParagraph(position), motion::nextCharacter(m_document, end)};
+}
+
+void TextView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_autoScroll.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    selectTo(point);
+    // Further out, faster: as in Qt, from every 100 ms to every 4.9 s over
+    // the distance squared.
+    const QRect visible = viewport()->rect();
+    const int deltaY =
+        std::max(point.y() - visible.top(), visible.bottom() - point.y()) - visible.height();
+    const int deltaX =
+        std::max(point.x() - visible.left(), visible.right() - point.x()) - visible.width();
+    const int delta = std::max(deltaX, deltaY);
+    if (delta < 0)
+        return;
+    const int clamped = std::max(delta, 7);
+    m_autoScroll.start(4900 / (clamped * clamped), this);
+    if (deltaY > 0) {
+        scrollLines(point.y() < visible.center().y() ? -1 : 1);
+        selectTo(point);
+    }
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event)
@@ -261,6 +455,7 @@ void TextView::mouseReleaseEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
+    m_autoScroll.stop();
     m_selectingWithMouse = false;
     event->accept();
 }
@@ -271,20 +466,54 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    const auto [start, end] =
-        motion::wordAround(m_document, positionAtPoint(event->position().toPoint()));
-    setSelection({start, end});
     event->accept();
+    // The button is down again: a drag from here goes by words.
+    m_selectingWithMouse = true;
+    const QPoint point = event->position().toPoint();
+    const TextPosition position = positionAtPoint(point);
+    // On an empty line the caret only goes there.
+    TextSelection word{position, position};
+    if (const VisualLine line = m_lines->lineOf(position);
+        m_lines->start(line) != m_lines->end(line)) {
+        const auto [start, end] = motion::wordUnderCaret(m_document, position);
+        word = {start, end};
+    }
+    m_clickedParagraph.reset();
+    m_clickedWord = word;
+    // The press before has scrolled; like Qt's, the double click does not.
+    showSelection(word, false, false);
+    m_tripleClickPoint = point;
+    m_tripleClickDeadline = QDeadlineTimer(QApplication::doubleClickInterval());
 }
 
+// The wheel scrolls as Qt's scroll bars do: wheelScrollLines() lines a
+// notch, a fraction of a notch adding up until it makes a line, never more
+// than a page at once; with Shift or Ctrl a page a notch.
 void TextView::wheelEvent(QWheelEvent* event)
 {
-    m_wheelRemainder += event->angleDelta().y();
-    const int steps = m_wheelRemainder / QWheelEvent::DefaultDeltasPerStep;
-    m_wheelRemainder %= QWheelEvent::DefaultDeltasPerStep;
-    if (steps != 0)
-        scrollLines(-steps * QApplication::wheelScrollLines());
     event->accept();
+    const qreal notches =
+        -qreal(event->angleDelta().y()) / qreal(QWheelEvent::DefaultDeltasPerStep);
+    const int page = m_shown->lastPageLineCount();
+    int lines = 0;
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        m_wheelLines = 0;
+        lines = std::clamp(int(notches * page), -page, page);
+    } else {
+        const qreal turned = notches * QApplication::wheelScrollLines();
+        if (m_wheelLines * turned < 0) // the wheel turned back
+            m_wheelLines = 0;
+        m_wheelLines += turned;
+        lines = std::clamp(int(m_wheelLines), -page, page);
+        m_wheelLines -= int(m_wheelLines);
+    }
+    const VisualLine before = m_shown->top();
+    if (lines != 0)
+        scrollLines(lines);
+    const bool atEnd =
+        m_wheelLines > 0 ? m_shown->top() == m_shown->lastTop() : m_shown->top() == VisualLine{};
+    if (m_shown->top() == before && (lines != 0 || atEnd))
+        m_wheelLines = 0;
 }
 
 void TextView::focusInEvent(QFocusEvent* event)

@@ -11,8 +11,9 @@ namespace runtime::qt {
 // A list box for any number of items, all one line high: it draws only the
 // rows in sight, as Qt's item views draw an item, and keeps nothing per row
 // but what its TextListModel holds. One item at a time is selected; the keys,
-// the mouse, the wheel and typing an item's start move through the list, and
-// Ctrl+C copies the current item whole, however much of it the view shows.
+// the mouse, the wheel (through the scroll bar, as in Qt's item views) and
+// typing an item's start move through the list, and Ctrl+C copies the current
+// item whole, however much of it the view shows.
 class ItemListView : public QAbstractScrollArea, public runtime::ListBox
 {
     Q_OBJECT
@@ -60,7 +61,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -80,7 +80,6 @@ private:
     QStyledItemDelegate m_delegate;
     int m_current = -1;
     int m_selected = -1;
-    int m_wheelRemainder = 0;
     QString m_searched;
     quint64 m_searchedAt = 0;
     mutable int m_rowHeight = 0; // measured on the first row once there is one

@@ -39,7 +39,7 @@ struct TextSelection
 class TextDocument
 {
 public:
-    enum class EditKind { typing, other };
+    enum class EditKind { typing, deletion, other };
 
     TextDocument();
     ~TextDocument();
@@ -81,11 +81,12 @@ public:
     QString text(TextPosition from, TextPosition to) const;
 
     // Puts `text` in place of what lies between `from` and `to`; CR LF, CR,
-    // LF and U+2029 in it break paragraphs. Returns where the new text ends.
-    // Consecutive typing is one step of undo. `before` is the selection undo
-    // brings back.
+    // LF, U+2028 and U+2029 in it break paragraphs. Returns where the new text
+    // ends. Replacing nothing by nothing is no edit. As in Qt's text boxes,
+    // consecutive typing is one step of undo, and so are deletions one after
+    // another that touch (Delete and Backspace inside one paragraph).
     TextPosition replace(TextPosition from, TextPosition to, QStringView text,
-                         EditKind kind = EditKind::other, std::optional<TextSelection> before = {});
+                         EditKind kind = EditKind::other);
 
     bool canUndo() const noexcept;
     bool canRedo() const noexcept;
@@ -101,7 +102,8 @@ public:
     std::optional<Step> nextUndo() const;
     std::optional<Step> nextRedo() const;
     // Each returns the selection to show afterwards, or nothing when there is
-    // nothing to undo or redo.
+    // nothing to undo or redo: a caret after the text an undo brings back, or
+    // after the text a redo puts in.
     std::optional<TextSelection> undo();
     std::optional<TextSelection> redo();
 
@@ -122,6 +124,8 @@ private:
     void appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype from, qsizetype to) const;
     Paragraph makeParagraph(Pieces pieces);
     void record(Edit edit);
+    // Folds `edit` into the last step of undo when it goes on from it.
+    bool mergeWithLast(Edit& edit);
 
     runtime::Text m_text;
     // What was typed, and the edited paragraphs: added to, never changed, and

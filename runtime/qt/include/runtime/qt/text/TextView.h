@@ -5,6 +5,8 @@
 #include "runtime/qt/text/TextDocument.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QTextLayout>
 
 #include <memory>
@@ -53,7 +55,8 @@ public:
     bool mayBeShown(qint64 offset) const;
 
     // Replaces the text between two positions as the user's edit, undoably.
-    void replace(TextPosition from, TextPosition to, const QString& text);
+    void replace(TextPosition from, TextPosition to, const QString& text,
+                 TextDocument::EditKind kind = TextDocument::EditKind::other);
 
     void selectAll();
     void copy() const;
@@ -86,6 +89,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -99,15 +103,29 @@ private:
     void moveCaret(TextPosition position, Move move, bool keepColumn = false);
     void replaceSelection(const QString& text, TextDocument::EditKind kind);
     void documentChanged();
-    void showSelection(TextSelection selection, bool keepColumn);
+    // Shows a new selection, scrolling its caret into sight when `reveal`.
+    void showSelection(TextSelection selection, bool keepColumn, bool reveal = true);
     void stepThroughHistory(bool back);
     // The text of `count` paragraphs from `first`, when a screen reader
     // listens and it is short enough to tell it.
     std::optional<QString> paragraphsToNotify(qsizetype first, qsizetype count) const;
     // After an undo or a redo, the selection it gives.
     void showUndoneSelection(std::optional<TextSelection> selection);
-    TextPosition lineUpOrDown(TextPosition position, int lines);
+    // The place `lines` shown lines below (or above) `position` at the
+    // column kept while moving up and down; nothing past the text's ends.
+    std::optional<TextPosition> lineUpOrDown(TextPosition position, int lines);
+    // Page Down (`down`) or Page Up: the view turns a page and the caret keeps
+    // its place on the screen.
+    void turnPage(bool down, Move move);
     bool overridesShortcut(QKeyEvent* event) const;
+    // The mouse: a drag from a double click goes by words, one from a triple
+    // click by paragraphs, as in Qt's text boxes.
+    void selectTo(QPoint viewportPoint);
+    void extendMouseSelection(TextPosition position, int x, bool reveal);
+    void extendByWords(TextPosition position, int x, bool reveal);
+    void extendByParagraphs(TextPosition position, bool reveal);
+    // A paragraph with its line break, as a triple click selects it.
+    TextSelection paragraphAround(TextPosition position) const;
 
     // Scrolling: the top line and the scroll bar, counted in characters.
     void scrollLines(int lines);
@@ -134,9 +152,21 @@ private:
     TextPosition m_caret;
     qreal m_wantedX = -1; // kept while moving up and down
     QString m_preedit;
-    int m_wheelRemainder = 0;
+    // The caret's height in the viewport when paging began; kept while only
+    // the page keys move the caret.
+    std::optional<qreal> m_pageCaretY;
+    // Lines the wheel has turned but not yet scrolled: a fraction, or what
+    // is left of a turn the view could not follow.
+    qreal m_wheelLines = 0;
     bool m_settingScrollBar = false;
     bool m_selectingWithMouse = false;
+    // What the last double or triple click selected, while a drag or a
+    // Shift+click may extend it.
+    std::optional<TextSelection> m_clickedWord;
+    std::optional<TextSelection> m_clickedParagraph;
+    QPoint m_tripleClickPoint;
+    QDeadlineTimer m_tripleClickDeadline{0};
+    QBasicTimer m_autoScroll;
 };
 
 } // namespace runtime::qt

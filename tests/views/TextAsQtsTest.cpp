@@ -1,0 +1,553 @@
+// Our text box against Qt's: the same input goes to a TextView and to a
+// QPlainTextEdit set up as the window sets up ours (editable, wrapping at the
+// widget's width, the vertical scroll bar always on, Tab moving the focus,
+// the same font, style and size), and after every step both must agree on
+// the text, the caret and the selection, the top line shown, the clipboard,
+// and whether undo and redo are there.
+//
+//   text_as_qts_tests [--seeds N] [Qt Test's options]
+//
+// --seeds sets how many seeded random runs go through each text and size.
+#include "runtime/qt/text/TextView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWheelEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using runtime::qt::TextView;
+using namespace std::string_literals;
+
+namespace {
+
+int randomSeeds = 4;
+
+// Windows-1250 in octal: \350 is "č", \346 "ć", \232 "š", \236 "ž", \204 "„",
+// \223 "“", \226 "–", \205 "…".
+const std::string prose =
+    "Ovo je prva re\350enica, a ovo je druga... Kra\346a pri\350a: \204Zdravo\223 \226 "
+    "re\350e on \205 i ode ku\346i.\r\n"
+    "\r\n"
+    "Drugi pasus ima jednu dugu re\350 "s +
+    std::string(70, 'x') +
+    " pa \232to kra\346e i \236ivlje.\r\n"
+    "Poslednji red";
+
+std::string numberedLines(int count)
+{
+    std::string bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += "red broj " + std::to_string(i) + (i + 1 < count ? "\r\n" : "");
+    return bytes;
+}
+
+const std::string& manyLines()
+{
+    static const std::string lines = numberedLines(80);
+    return lines;
+}
+
+// Qt's text box with what a test needs to see of it.
+class QtsTextBox : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::firstVisibleBlock;
+};
+
+// What both boxes must agree on after each step.
+struct State
+{
+    QString text;
+    int caret = 0;
+    int anchor = 0;
+    int top = 0; // the offset where the top line shown starts
+    QString clipboard;
+    bool undo = false;
+    bool redo = false;
+
+    bool operator==(const State&) const = default;
+
+    QString describe(bool withText) const
+    {
+        const QString selected = text.mid(std::min(caret, anchor), std::abs(caret - anchor));
+        QString described =
+            u"caret %1, anchor %2 (\"%7\"), top %3, undo %4, redo %5, clipboard \"%6\""_qs
+                .arg(caret)
+                .arg(anchor)
+                .arg(top)
+                .arg(undo)
+                .arg(redo)
+                .arg(clipboard.left(40), selected.left(40));
+        if (withText)
+            described += u", text \""_qs + text.left(300) + u'"';
+        return described;
+    }
+};
+
+// One of the two boxes, driven through its events only.
+class Box
+{
+public:
+    explicit Box(QAbstractScrollArea* widget)
+        : m_widget(widget)
+    {
+    }
+    virtual ~Box() = default;
+    Box(const Box&) = delete;
+    Box& operator=(const Box&) = delete;
+
+    QAbstractScrollArea* widget() const { return m_widget; }
+    virtual State state() const = 0;
+    virtual void setCaret(int offset) = 0;
+
+    // The clipboard is one for the whole program: each box gets back the
+    // clipboard its own steps left there before it takes a step.
+    void takeClipboard() const { QGuiApplication::clipboard()->setText(m_clipboard); }
+    void keepClipboard() { m_clipboard = QGuiApplication::clipboard()->text(); }
+    const QString& clipboard() const { return m_clipboard; }
+
+private:
+    QAbstractScrollArea* m_widget;
+    QString m_clipboard;
+};
+
+class OurBox : public Box
+{
+public:
+    OurBox(const std::string& bytes, QWidget* parent)
+        : Box(new TextView(parent))
+        , m_view(static_cast<TextView*>(widget()))
+    {
+        m_view->setText(runtime::Text(bytes));
+    }
+
+    QString text() const { return m_view->document().text({}, m_view->document().end()); }
+
+    State state() const override
+    {
+        const auto& document = m_view->document();
+        return {text(),
+                int(document.offsetOf(m_view->caret())),
+                int(document.offsetOf(m_view->selection().anchor)),
+                int(document.offsetOf(m_view->firstShownPosition())),
+                clipboard(),
+                document.canUndo(),
+                document.canRedo()};
+    }
+
+    void setCaret(int offset) override { m_view->setCaret(m_view->document().positionAt(offset)); }
+
+private:
+    TextView* m_view;
+};
+
+class QtsBox : public Box
+{
+public:
+    QtsBox(const QString& text, QWidget* parent)
+        : Box(new QtsTextBox)
+        , m_edit(static_cast<QtsTextBox*>(widget()))
+    {
+        m_edit->setParent(parent);
+        m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_edit->setTabChangesFocus(true);
+        m_edit->setPlainText(text);
+    }
+
+    State state() const override
+    {
+        const QTextCursor cursor = m_edit->textCursor();
+        return {m_edit->toPlainText(),
+                cursor.position(),
+                cursor.anchor(),
+                top(),
+                clipboard(),
+                m_edit->document()->isUndoAvailable(),
+                m_edit->document()->isRedoAvailable()};
+    }
+
+    void setCaret(int offset) override
+    {
+        QTextCursor cursor = m_edit->textCursor();
+        cursor.setPosition(offset);
+        m_edit->setTextCursor(cursor);
+    }
+
+private:
+    // The scroll bar counts shown lines; the top block holds the top line.
+    int top() const
+    {
+        const QTextBlock block = m_edit->firstVisibleBlock();
+        const int line = m_edit->verticalScrollBar()->value() - block.firstLineNumber();
+        const QTextLayout* layout = block.layout();
+        if (!layout || line <= 0 || line >= layout->lineCount())
+            return block.position();
+        return block.position() + layout->lineAt(line).textStart();
+    }
+
+    QtsTextBox* m_edit;
+};
+
+// Steps, written as the tables write them:
+//   a key sequence ("Ctrl+Shift+End", "PgDown"), "type:text",
+//   "caret:N", "click:x,y", "shift-click:x,y", "ctrl-click:x,y",
+//   "double:x,y", "triple:x,y", "drag:x,y,x2,y2", "double-drag:x,y,x2,y2"
+//   (the second press of a double click held and moved), "middle:x,y",
+//   "wheel:dy" and "shift-wheel:dy", "ctrl-wheel:dy" (in eighths of a degree),
+//   "paste:text" (puts the text on the clipboard and pastes it).
+void sendKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
+    QApplication::sendEvent(widget, &shortcut);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+        return {};
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return u"\r"_qs;
+    if (key == Qt::Key_Backspace)
+        return u"\b"_qs;
+    if (key == Qt::Key_Delete)
+        return u"\x7f"_qs;
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
+        const QChar c(key);
+        return (modifiers & Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
+    }
+    return {};
+}
+
+QPoint point(const QString& coordinates, int first = 0)
+{
+    const QStringList parts = coordinates.split(u',');
+    return {parts.value(first).toInt(), parts.value(first + 1).toInt()};
+}
+
+void mouse(QWidget* viewport, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers, QPoint at)
+{
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(viewport, &event);
+}
+
+void click(QWidget* viewport, QPoint at, Qt::KeyboardModifiers modifiers = {},
+           Qt::MouseButton button = Qt::LeftButton)
+{
+    mouse(viewport, QEvent::MouseButtonPress, button, button, modifiers, at);
+    mouse(viewport, QEvent::MouseButtonRelease, button, {}, modifiers, at);
+}
+
+void wheel(QWidget* viewport, int delta, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint at(viewport->width() / 2, viewport->height() / 2);
+    QWheelEvent event(at, viewport->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+void apply(Box& box, const QString& step)
+{
+    QAbstractScrollArea* widget = box.widget();
+    QWidget* viewport = widget->viewport();
+    widget->setFocus();
+    const qsizetype colon = step.indexOf(u':');
+    const QString kind = colon < 0 ? QString() : step.left(colon);
+    const QString argument = colon < 0 ? QString() : step.mid(colon + 1);
+    if (kind == u"caret") {
+        box.setCaret(argument.toInt());
+    } else if (kind == u"type") {
+        for (const QChar c : argument)
+            sendKey(widget, Qt::Key_unknown, {}, QString(c));
+    } else if (kind == u"paste") {
+        QGuiApplication::clipboard()->setText(argument);
+        sendKey(widget, Qt::Key_V, Qt::ControlModifier, {});
+    } else if (kind == u"click" || kind == u"shift-click" || kind == u"ctrl-click") {
+        const Qt::KeyboardModifiers modifiers = kind == u"click"         ? Qt::NoModifier
+                                                : kind == u"shift-click" ? Qt::ShiftModifier
+                                                                         : Qt::ControlModifier;
+        click(viewport, point(argument), modifiers);
+    } else if (kind == u"middle") {
+        click(viewport, point(argument), {}, Qt::MiddleButton);
+    } else if (kind == u"double" || kind == u"triple") {
+        const QPoint at = point(argument);
+        click(viewport, at);
+        mouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, at);
+        mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, {}, at);
+        if (kind == u"triple")
+            click(viewport, at);
+    } else if (kind == u"drag" || kind == u"double-drag") {
+        const QPoint from = point(argument);
+        const QPoint to = point(argument, 2);
+        if (kind == u"double-drag") {
+            click(viewport, from);
+            mouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, from);
+        } else {
+            mouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {}, from);
+        }
+        mouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, (from + to) / 2);
+        mouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, to);
+        mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, {}, to);
+    } else if (kind == u"wheel" || kind == u"shift-wheel" || kind == u"ctrl-wheel") {
+        const Qt::KeyboardModifiers modifiers = kind == u"wheel"         ? Qt::NoModifier
+                                                : kind == u"shift-wheel" ? Qt::ShiftModifier
+                                                                         : Qt::ControlModifier;
+        wheel(viewport, argument.toInt(), modifiers);
+    } else {
+        const QKeySequence sequence = QKeySequence::fromString(step);
+        QVERIFY2(!sequence.isEmpty(), qPrintable(u"unknown step "_qs + step));
+        for (uint i = 0; i < uint(sequence.count()); ++i) {
+            const QKeyCombination combination = sequence[i];
+            sendKey(widget, combination.key(), combination.keyboardModifiers(),
+                    keyText(combination.key(), combination.keyboardModifiers()));
+        }
+    }
+}
+
+// Both boxes side by side in one window, holding the same text.
+class SideBySide
+{
+public:
+    SideBySide(const std::string& bytes, QSize size)
+    {
+        m_window.setStyle(m_style.get());
+        QFont font(u"DejaVu Sans"_qs);
+        font.setPixelSize(13);
+        m_window.setFont(font);
+        m_ours = std::make_unique<OurBox>(bytes, &m_window);
+        m_qts = std::make_unique<QtsBox>(m_ours->text(), &m_window);
+        for (Box* box : {static_cast<Box*>(m_ours.get()), static_cast<Box*>(m_qts.get())}) {
+            box->widget()->setStyle(m_style.get());
+            box->widget()->resize(size);
+        }
+        m_qts->widget()->move(size.width() + 10, 0);
+        m_window.resize(2 * size.width() + 10, size.height());
+        m_window.show();
+    }
+
+    bool ready() { return QTest::qWaitForWindowExposed(&m_window); }
+
+    // Takes each step on both boxes and stops at the first where they part;
+    // false then, with both states in `failure`.
+    bool run(const QStringList& steps, QString& failure)
+    {
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            for (Box* box : {static_cast<Box*>(m_qts.get()), static_cast<Box*>(m_ours.get())}) {
+                box->takeClipboard();
+                apply(*box, steps[i]);
+                box->keepClipboard();
+            }
+            const State qts = m_qts->state();
+            const State ours = m_ours->state();
+            if (qts != ours) {
+                const bool sameText = qts.text == ours.text;
+                failure = u"after step %1 (%2) of %3:\n  Qt's: %4\n  ours: %5"_qs.arg(i + 1).arg(
+                    steps[i], steps.mid(0, i + 1).join(u' '), qts.describe(!sameText),
+                    ours.describe(!sameText));
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<QStyle> m_style{QStyleFactory::create(u"Fusion"_qs)};
+    QWidget m_window;
+    std::unique_ptr<OurBox> m_ours;
+    std::unique_ptr<QtsBox> m_qts;
+};
+
+const QSize windowSize(265, 529);
+const QSize narrowSize(120, 160);
+
+// Steps a random run draws from.
+QString randomStep(QRandomGenerator& random, QSize size)
+{
+    static const QStringList keys{
+        u"Left"_qs,
+        u"Right"_qs,
+        u"Up"_qs,
+        u"Down"_qs,
+        u"Home"_qs,
+        u"End"_qs,
+        u"PgUp"_qs,
+        u"PgDown"_qs,
+        u"Ctrl+Left"_qs,
+        u"Ctrl+Right"_qs,
+        u"Ctrl+Home"_qs,
+        u"Ctrl+End"_qs,
+        u"Shift+Left"_qs,
+        u"Shift+Right"_qs,
+        u"Shift+Up"_qs,
+        u"Shift+Down"_qs,
+        u"Shift+Home"_qs,
+        u"Shift+End"_qs,
+        u"Shift+PgDown"_qs,
+        u"Shift+PgUp"_qs,
+        u"Ctrl+Shift+Left"_qs,
+        u"Ctrl+Shift+Right"_qs,
+        u"Ctrl+Shift+End"_qs,
+        u"Backspace"_qs,
+        u"Del"_qs,
+        u"Ctrl+Backspace"_qs,
+        u"Ctrl+Del"_qs,
+        u"Return"_qs,
+        u"Ctrl+A"_qs,
+        u"Ctrl+C"_qs,
+        u"Ctrl+X"_qs,
+        u"Ctrl+V"_qs,
+        u"Ctrl+Z"_qs,
+        u"Ctrl+Shift+Z"_qs,
+        u"type:a"_qs,
+        u"type:\u0161"_qs,
+        u"type: "_qs,
+        u"type:."_qs,
+    };
+    const int x = random.bounded(size.width() - 20);
+    const int y = random.bounded(size.height() - 10);
+    switch (random.bounded(10)) {
+    case 0:
+        return u"click:%1,%2"_qs.arg(x).arg(y);
+    case 1:
+        return u"double:%1,%2"_qs.arg(x).arg(y);
+    default:
+        return keys[random.bounded(int(keys.size()))];
+    }
+}
+
+} // namespace
+
+class TextAsQtsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameInputSameOutcome_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("steps"); // separated by spaces
+
+        const auto row = [](const char* name, const std::string& text, const QString& steps,
+                            QSize size = windowSize) {
+            QTest::newRow(name) << text << size << steps;
+        };
+        row("typing, moving and deleting", prose,
+            u"caret:4 type:Ab\u0161 Left Left Del Backspace Ctrl+Right Shift+End Del"_qs);
+        // Where a double click on a word's last letter lands right of its middle.
+        row("double click on the right half of a word's last letter", prose, u"double:25,12"_qs);
+        row("double click on a space", prose, u"double:31,12"_qs);
+        row("triple click selects the paragraph", prose, u"triple:60,12"_qs);
+        row("double click and drag extends by words", prose, u"double-drag:60,12,150,30"_qs);
+        row("double click and drag back keeps the word", prose, u"double-drag:60,12,20,12"_qs);
+        row("triple click and drag extends by paragraphs", prose,
+            u"double:60,12 drag:60,12,150,60"_qs);
+        row("Shift+click after a double click extends by words", prose,
+            u"double:60,12 shift-click:150,30"_qs);
+        row("deleting all the text below the top leaves none of it hidden", manyLines(),
+            u"caret:20 Ctrl+Shift+End Del"_qs);
+        row("Enter over all below the top", manyLines(), u"caret:20 Ctrl+Shift+End Return"_qs);
+        row("typing at the end after Shift+Up", manyLines(), u"Ctrl+End Shift+Up type:z"_qs);
+        row("End inside a long word's wrapped line", prose, u"caret:135 End type:Q"_qs, narrowSize);
+        row("Shift+End and Shift+Up in a long word", prose, u"caret:135 Shift+End Shift+Up"_qs,
+            narrowSize);
+        row("Up on the first line stays", prose, u"Shift+Right Up"_qs);
+        row("Down on the last line stays", prose, u"Ctrl+End Shift+Left Down"_qs);
+        row("Page Down from the start", manyLines(), u"PgDown"_qs);
+        row("Page Down to the end and Page Up back", manyLines(),
+            u"PgDown PgDown PgDown PgUp PgUp PgUp"_qs);
+        row("deleting nothing records no undo", prose,
+            u"type:a Ctrl+Z Ctrl+Home Backspace Ctrl+Backspace Ctrl+End Del Ctrl+Del"_qs);
+        row("deletions one after another undo at once", prose,
+            u"caret:10 Del Del Del Backspace Backspace Ctrl+Z"_qs);
+        row("undo leaves a plain caret", prose, u"caret:4 Shift+Ctrl+Right Del Ctrl+Z"_qs);
+        row("punctuation and quotes are words", prose,
+            u"caret:36 Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right"
+            " Ctrl+Right Ctrl+Right Ctrl+Left Ctrl+Left"_qs);
+        row("Ctrl+A keeps the view", manyLines(), u"Ctrl+A"_qs);
+        row("a click in the top margin", prose, u"caret:30 click:40,1"_qs);
+        row("double click on the bottom line cut off", manyLines(), u"double:30,520"_qs);
+        row("wheel notches", manyLines(), u"wheel:-120 wheel:-120 wheel:120"_qs);
+        row("wheel deltas under a notch", manyLines(),
+            u"wheel:-40 wheel:-40 wheel:-40 wheel:-60"_qs);
+        row("Shift+wheel and Ctrl+wheel page", manyLines(), u"shift-wheel:-120 ctrl-wheel:-120"_qs);
+        row("a pasted line separator breaks the line", prose, u"caret:5 paste:a\u2028b"_qs);
+        row("Meta and a letter types it", prose, u"caret:5 Meta+X"_qs);
+        row("cut, paste and undo", prose, u"caret:3 Shift+Down Ctrl+X Ctrl+End Ctrl+V Ctrl+Z"_qs);
+    }
+
+    void sameInputSameOutcome()
+    {
+        QFETCH(std::string, text);
+        QFETCH(QSize, size);
+        QFETCH(QString, steps);
+        SideBySide boxes(text, size);
+        QVERIFY(boxes.ready());
+        QString failure;
+        QVERIFY2(boxes.run(steps.split(u' '), failure), qPrintable(failure));
+    }
+
+    void randomInputSameOutcome_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= quint32(randomSeeds); ++seed) {
+            QTest::addRow("prose, window's size, seed %u", seed) << prose << windowSize << seed;
+            QTest::addRow("prose, narrow, seed %u", seed) << prose << narrowSize << seed;
+            QTest::addRow("lines, window's size, seed %u", seed)
+                << manyLines() << windowSize << seed;
+        }
+    }
+
+    void randomInputSameOutcome()
+    {
+        QFETCH(std::string, text);
+        QFETCH(QSize, size);
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        QStringList steps;
+        for (int i = 0; i < 200; ++i)
+            steps << randomStep(random, size);
+        SideBySide boxes(text, size);
+        QVERIFY(boxes.ready());
+        QString failure;
+        QVERIFY2(boxes.run(steps, failure), qPrintable(failure));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // --seeds N is ours; the rest goes to Qt Test.
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--seeds" && i + 1 < argc)
+            randomSeeds = std::atoi(argv[++i]);
+        else
+            arguments.push_back(argv[i]);
+    }
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication application(count, arguments.data());
+    TextAsQtsTest test;
+    return QTest::qExec(&test, count, arguments.data());
+}
+
+#include "TextAsQtsTest.moc"
