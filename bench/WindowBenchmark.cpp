@@ -32,7 +32,6 @@
 #include <set>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -201,6 +200,18 @@ private:
     bool m_painted = false;
 };
 
+// The process's peak resident memory. Not getrusage's: Linux keeps its peak
+// across exec, so a child would report the parent's memory at the fork when
+// that was larger; the kernel's VmHWM starts afresh with the new program.
+double peakResidentMib()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) / 1024.0; // in kB
+    return 0;
+}
+
 int runChild(int argc, char** argv)
 {
     const Clock::time_point start = Clock::now();
@@ -210,9 +221,7 @@ int runChild(int argc, char** argv)
     const int status = app::runForm1(files, load::inputPath, [](const QString& message) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
     });
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    stopwatch.results["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    stopwatch.results["peak_rss_mib"] = peakResidentMib();
     for (const auto& [name, value] : stopwatch.results)
         std::printf("%s %.3f\n", name.c_str(), value);
     return status;

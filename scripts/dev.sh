@@ -6,8 +6,9 @@
 # (`fuzz`), runs the tests of the parts without Qt in a Windows build under
 # Wine (`windows`), builds the Debian package and tries it in a clean Debian 12
 # root (`package`), checks the code's format and runs clang-tidy over it
-# (`lint`), and starts the viewer under a headless Wayland compositor and reads
-# its window (`wayland`).
+# (`lint`), starts the viewer under a headless Wayland compositor and reads
+# its window (`wayland`), and compares the text box with Qt's under an X
+# server, where the primary selection and X11's key bindings are (`x11`).
 # With ILUSTRACIJE_STRICT=1 in the environment (CI sets it), a compiler
 # warning fails the build.
 set -euo pipefail
@@ -22,10 +23,11 @@ windows_packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine wine64)
 package_packages=(dpkg-dev file desktop-file-utils appstream debootstrap)
 lint_packages=(clang-format clang-tidy)
 wayland_packages=(weston qt6-wayland at-spi2-core dbus-daemon dbus-bin python3-pyatspi)
+x11_packages=(xvfb xauth qt6-qpa-plugins)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
 usage() {
-    echo "usage: $0 run|test|sanitize|fuzz|windows|package|lint|wayland" >&2
+    echo "usage: $0 run|test|sanitize|fuzz|windows|package|lint|wayland|x11" >&2
     exit 2
 }
 
@@ -139,6 +141,12 @@ wayland)
     install_missing_packages "${packages[@]}" "${wayland_packages[@]}"
     configure_and_build linux
     "$root/scripts/check-wayland.sh"
+    ;;
+x11)
+    install_missing_packages "${packages[@]}" "${x11_packages[@]}"
+    configure_and_build linux
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
+        "$build/tests/views/text_as_qts_tests"
     ;;
 lint)
     install_missing_packages "${packages[@]}" "${lint_packages[@]}"

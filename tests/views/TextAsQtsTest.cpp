@@ -5,6 +5,15 @@
 // the text, the caret and the selection, the top line shown, the clipboard,
 // and whether undo and redo are there.
 //
+// Where ours differs from Qt's on purpose, and why:
+// - A press inside the selection and a drag do not drag the text elsewhere:
+//   the box offers its text to other programs by copy and paste only, and a
+//   drop would be an edit no one asked for. The drag selects instead.
+// - NUL, a lone CR and a lone LF show as symbols, so that what the file holds
+//   is seen; Qt's box shows nothing or breaks the line.
+// - Copying gives plain text only; Qt's also offers HTML of the same text.
+// These are not steps of the tables below.
+//
 //   text_as_qts_tests [--seeds N] [Qt Test's options]
 //
 // --seeds sets how many seeded random runs go through each text and size.
@@ -113,13 +122,26 @@ public:
 
     // The clipboard is one for the whole program: each box gets back the
     // clipboard its own steps left there before it takes a step.
-    void takeClipboard() const { QGuiApplication::clipboard()->setText(m_clipboard); }
-    void keepClipboard() { m_clipboard = QGuiApplication::clipboard()->text(); }
+    void takeClipboard() const
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(m_clipboard);
+        if (clipboard->supportsSelection())
+            clipboard->setText(m_selection, QClipboard::Selection);
+    }
+    void keepClipboard()
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        m_clipboard = clipboard->text();
+        if (clipboard->supportsSelection())
+            m_selection = clipboard->text(QClipboard::Selection);
+    }
     const QString& clipboard() const { return m_clipboard; }
 
 private:
     QAbstractScrollArea* m_widget;
     QString m_clipboard;
+    QString m_selection; // X11's primary selection, where there is one
 };
 
 class OurBox : public Box
@@ -491,6 +513,34 @@ private slots:
         row("a pasted line separator breaks the line", prose, u"caret:5 paste:a\u2028b"_qs);
         row("Meta and a letter types it", prose, u"caret:5 Meta+X"_qs);
         row("cut, paste and undo", prose, u"caret:3 Shift+Down Ctrl+X Ctrl+End Ctrl+V Ctrl+Z"_qs);
+    }
+
+    // What only X11 has: the primary selection, the middle button's paste,
+    // and its key bindings. Run under an X server (scripts/dev.sh x11).
+    void x11SameOutcome_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("Ctrl+K deletes to the paragraph's end") << prose << u"caret:4 Ctrl+K"_qs;
+        QTest::newRow("Ctrl+K at a paragraph's end") << prose << u"caret:85 Ctrl+K Ctrl+Z"_qs;
+        QTest::newRow("a middle click pastes the word a double click selected")
+            << prose << u"double:60,12 middle:30,60"_qs;
+        QTest::newRow("a middle click pastes what a drag selected")
+            << prose << u"drag:10,12,100,30 middle:200,60"_qs;
+        QTest::newRow("Shift+Ctrl+Insert pastes the selection")
+            << prose << u"double:60,12 Ctrl+End Ctrl+Shift+Ins"_qs;
+    }
+
+    void x11SameOutcome()
+    {
+        if (!QGuiApplication::clipboard()->supportsSelection())
+            QSKIP("needs X11's primary selection");
+        QFETCH(std::string, text);
+        QFETCH(QString, steps);
+        SideBySide boxes(text, windowSize);
+        QVERIFY(boxes.ready());
+        QString failure;
+        QVERIFY2(boxes.run(steps.split(u' '), failure), qPrintable(failure));
     }
 
     void sameInputSameOutcome()

@@ -87,8 +87,10 @@ private slots:
             << u"a...b"_qs << Move::previousWord << 4 << 1;
         QTest::newRow("digits, marks and '_' are a word's")
             << u"e\u0301_9 x"_qs << Move::nextWord << 0 << 5;
-        QTest::newRow("next word stops 4096 characters on in a longer word")
-            << QString(5000, u'x') << Move::nextWord << 0 << 4096;
+        QTest::newRow("a word of any length is one word")
+            << QString(20000, u'x') + u" y"_qs << Move::nextWord << 3 << 20001;
+        QTest::newRow("back over a word of any length")
+            << u"y "_qs + QString(20000, u'x') << Move::previousWord << 20002 << 2;
 
         QTest::newRow("previous word from inside a word") << words << Move::previousWord << 9 << 7;
         QTest::newRow("previous word from a word's start") << words << Move::previousWord << 7 << 4;

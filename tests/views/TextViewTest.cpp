@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include <string>
@@ -471,6 +472,37 @@ private slots:
         const QColor highlight = shown.view.palette().highlight().color();
         QCOMPARE(colourAfterTheLine(4), highlight);  // "ab", the break and "c"
         QVERIFY(colourAfterTheLine(2) != highlight); // "ab" alone
+    }
+
+    void caretBlinksAtThePlatformsFlashTime()
+    {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int flashTime = hints->cursorFlashTime();
+        ShownView shown("   "s); // nothing drawn near the caret but the caret
+        QVERIFY(shown.ready());
+        const QRect around = shown.view.characterRect(shown.view.caret()).adjusted(-2, 0, 2, 0);
+        const auto caretDrawn = [&] {
+            const QImage image = shown.view.viewport()->grab(around).toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+
+        // A flash time of 0 asks for a steady caret.
+        hints->setCursorFlashTime(0);
+        shown.view.setCaret({});
+        QVERIFY(caretDrawn());
+        QTest::qWait(300);
+        QVERIFY(caretDrawn());
+
+        hints->setCursorFlashTime(200);
+        shown.view.setCaret({});
+        QVERIFY(caretDrawn()); // a move shows it at once
+        QTRY_VERIFY_WITH_TIMEOUT(!caretDrawn(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(caretDrawn(), 2000);
+        hints->setCursorFlashTime(flashTime);
     }
 
     void drawsSharplyAtTwiceThePixels()

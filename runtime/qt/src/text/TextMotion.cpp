@@ -25,37 +25,75 @@ bool isWordCharacter(QChar c)
     return !c.isSpace() && !isSeparator(c);
 }
 
-// Past the word that starts at `i`: a run of punctuation or of other
-// characters that are not spaces.
-qsizetype pastWord(const QString& text, qsizetype i)
+bool isSpace(QChar c)
 {
-    if (i < text.size() && isSeparator(text[i])) {
-        while (i < text.size() && isSeparator(text[i]))
-            ++i;
-    } else {
-        while (i < text.size() && isWordCharacter(text[i]))
-            ++i;
-    }
-    return i;
+    return c.isSpace();
 }
 
-// Back over the spaces before `i`, then to the start of the word before them.
-qsizetype backOverWord(const QString& text, qsizetype i)
-{
-    while (i > 0 && text[i - 1].isSpace())
-        --i;
-    if (i > 0 && isSeparator(text[i - 1])) {
-        while (i > 0 && isSeparator(text[i - 1]))
-            --i;
-    } else {
-        while (i > 0 && isWordCharacter(text[i - 1]))
-            --i;
-    }
-    return i;
-}
-
-// Words are looked for this far from where a move starts.
+// A screen reader's word is looked for this far from where it is asked.
 constexpr qsizetype wordSearch = 4096;
+// Runs are read in slices of this many characters, so that a run of any
+// length is found without copying the whole paragraph at once.
+constexpr qsizetype slice = 4096;
+
+QChar characterAt(const TextDocument& document, qsizetype paragraph, qsizetype column)
+{
+    return document.paragraphText(paragraph, column, 1).front();
+}
+
+// The first column from `column` on whose character is not `in` the run, or
+// the paragraph's length.
+qsizetype forwardOver(const TextDocument& document, qsizetype paragraph, qsizetype column,
+                      bool (*in)(QChar))
+{
+    const qsizetype length = document.paragraphLength(paragraph);
+    while (column < length) {
+        const QString text = document.paragraphText(paragraph, column, slice);
+        const auto stop = std::find_if_not(text.begin(), text.end(), in);
+        column += stop - text.begin();
+        if (stop != text.end())
+            break;
+    }
+    return column;
+}
+
+// The column where the run of characters `in` it that ends at `column` starts.
+qsizetype backOver(const TextDocument& document, qsizetype paragraph, qsizetype column,
+                   bool (*in)(QChar))
+{
+    while (column > 0) {
+        const qsizetype from = std::max<qsizetype>(0, column - slice);
+        const QString text = document.paragraphText(paragraph, from, column - from);
+        const auto stop = std::find_if_not(text.rbegin(), text.rend(), in);
+        column -= stop - text.rbegin();
+        if (stop != text.rend())
+            break;
+    }
+    return column;
+}
+
+// Past the word that starts at `column`: a run of punctuation or of other
+// characters that are not spaces.
+qsizetype pastWord(const TextDocument& document, qsizetype paragraph, qsizetype column)
+{
+    if (column >= document.paragraphLength(paragraph))
+        return column;
+    return forwardOver(document, paragraph, column,
+                       isSeparator(characterAt(document, paragraph, column)) ? isSeparator
+                                                                             : isWordCharacter);
+}
+
+// Back over the spaces before `column`, then to the start of the word before
+// them.
+qsizetype backOverWord(const TextDocument& document, qsizetype paragraph, qsizetype column)
+{
+    column = backOver(document, paragraph, column, isSpace);
+    if (column == 0)
+        return column;
+    return backOver(document, paragraph, column,
+                    isSeparator(characterAt(document, paragraph, column - 1)) ? isSeparator
+                                                                              : isWordCharacter);
+}
 
 bool isSurrogatePair(const QString& pair)
 {
@@ -90,23 +128,17 @@ TextPosition previousCharacter(const TextDocument& document, TextPosition positi
 
 TextPosition nextWord(const TextDocument& document, TextPosition position)
 {
-    const qsizetype length = document.paragraphLength(position.paragraph);
-    if (position.column >= length)
+    if (position.column >= document.paragraphLength(position.paragraph))
         return nextCharacter(document, position);
-    const QString after = document.paragraphText(position.paragraph, position.column, wordSearch);
-    qsizetype i = pastWord(after, 0);
-    while (i < after.size() && after[i].isSpace())
-        ++i;
-    return {position.paragraph, position.column + i};
+    const qsizetype end = pastWord(document, position.paragraph, position.column);
+    return {position.paragraph, forwardOver(document, position.paragraph, end, isSpace)};
 }
 
 TextPosition previousWord(const TextDocument& document, TextPosition position)
 {
     if (position.column == 0)
         return previousCharacter(document, position);
-    const qsizetype from = std::max<qsizetype>(0, position.column - wordSearch);
-    const QString before = document.paragraphText(position.paragraph, from, position.column - from);
-    return {position.paragraph, from + backOverWord(before, before.size())};
+    return {position.paragraph, backOverWord(document, position.paragraph, position.column)};
 }
 
 TextPosition startOfWord(const TextDocument& document, TextPosition position)
@@ -114,20 +146,18 @@ TextPosition startOfWord(const TextDocument& document, TextPosition position)
     const qsizetype length = document.paragraphLength(position.paragraph);
     if (position.column == 0)
         return position;
+    if (position.column == length &&
+        !isWordCharacter(characterAt(document, position.paragraph, position.column - 1)))
+        return position;
     // Inside the paragraph the word is looked for from just after the
     // position, so that a position at a word's start stays in that word.
-    const qsizetype from = std::max<qsizetype>(0, position.column - wordSearch);
-    const qsizetype to = std::min(length, position.column + 1);
-    const QString before = document.paragraphText(position.paragraph, from, to - from);
-    if (position.column == length && !isWordCharacter(before.back()))
-        return position;
-    return {position.paragraph, from + backOverWord(before, before.size())};
+    const qsizetype from = std::min(length, position.column + 1);
+    return {position.paragraph, backOverWord(document, position.paragraph, from)};
 }
 
 TextPosition endOfWord(const TextDocument& document, TextPosition position)
 {
-    const QString after = document.paragraphText(position.paragraph, position.column, wordSearch);
-    return {position.paragraph, position.column + pastWord(after, 0)};
+    return {position.paragraph, pastWord(document, position.paragraph, position.column)};
 }
 
 std::pair<TextPosition, TextPosition> wordUnderCaret(const TextDocument& document,

@@ -118,11 +118,21 @@ void TextView::cut()
     removeSelectedText();
 }
 
-void TextView::paste()
+void TextView::paste(QClipboard::Mode mode)
 {
-    const QString text = QGuiApplication::clipboard()->text();
+    const QString text = QGuiApplication::clipboard()->text(mode);
     if (!text.isEmpty())
         replaceSelection(text, TextDocument::EditKind::other);
+}
+
+void TextView::offerSelection() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!hasSelection() || !clipboard->supportsSelection())
+        return;
+    const auto [from, to] = ordered(selection());
+    clipboard->setMimeData(new PromisedText(m_document.snapshot(), from, to),
+                           QClipboard::Selection);
 }
 
 void TextView::undo()
@@ -180,6 +190,7 @@ void TextView::showSelection(TextSelection selection, bool keepColumn, bool reve
     m_caret = m_document.clamped(selection.caret);
     if (reveal)
         ensureVisible(m_caret);
+    restartBlinking();
     viewport()->update();
     if (before.anchor != m_anchor || before.caret != m_caret)
         notifyCaretMoved();
@@ -289,7 +300,7 @@ void TextView::paintEvent(QPaintEvent* event)
         const QPointF origin(margin, shown[i].y - firstY);
         layout.draw(&painter, origin, selectionIn(block), area);
         drawSelectedLineBreak(painter, block, layout, origin);
-        if (hasFocus() && holdsCaret)
+        if (hasFocus() && m_caretShown && holdsCaret)
             layout.drawCursor(&painter, origin, caretColumn + int(m_preedit.size()), caretWidth);
     }
 }

@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyle>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -81,6 +82,7 @@ constexpr std::array editingKeys{
     QKeySequence::Backspace,
     QKeySequence::DeleteStartOfWord,
     QKeySequence::DeleteEndOfWord,
+    QKeySequence::DeleteEndOfLine,
     QKeySequence::InsertParagraphSeparator,
     QKeySequence::InsertLineSeparator,
 };
@@ -203,7 +205,11 @@ bool TextView::handleEditingKey(QKeyEvent* event)
     else if (event->matches(QKeySequence::Cut))
         cut();
     else if (event->matches(QKeySequence::Paste))
-        paste();
+        // Under X11 Shift+Ctrl+Insert pastes what is selected, as in Qt.
+        paste(event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                      event->key() == Qt::Key_Insert
+                  ? QClipboard::Selection
+                  : QClipboard::Clipboard);
     else if (event->matches(QKeySequence::Undo))
         undo();
     else if (event->matches(QKeySequence::Redo))
@@ -211,6 +217,9 @@ bool TextView::handleEditingKey(QKeyEvent* event)
     else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
              event->matches(QKeySequence::InsertLineSeparator))
         replaceSelection(u"\n"_qs, TextDocument::EditKind::other);
+    else if (event->matches(QKeySequence::DeleteEndOfLine))
+        // As Qt's: from the anchor to the end of the caret's paragraph.
+        replace(m_anchor, motion::endOfParagraph(m_document, m_caret), {});
     else if (event->matches(QKeySequence::DeleteStartOfWord) && !hasSelection())
         replace(motion::previousWord(m_document, m_caret), m_caret, {});
     else if (event->matches(QKeySequence::DeleteEndOfWord) && !hasSelection())
@@ -425,6 +434,14 @@ TextSelection TextView::paragraphAround(TextPosition position) const
 
 void TextView::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_blink.timerId()) {
+        m_caretShown = !m_caretShown;
+        // Some styles keep the caret off while text is selected.
+        if (hasSelection() && !style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected))
+            m_caretShown = false;
+        viewport()->update(characterRect(m_caret).adjusted(-2, 0, 2, 0));
+        return;
+    }
     if (event->timerId() != m_autoScroll.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -451,11 +468,21 @@ void TextView::timerEvent(QTimerEvent* event)
 
 void TextView::mouseReleaseEvent(QMouseEvent* event)
 {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        // Under X11 the middle button pastes what is selected anywhere.
+        event->accept();
+        moveCaret(positionAtPoint(event->position().toPoint()), Move::dropAnchor);
+        paste(QClipboard::Selection);
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
     m_autoScroll.stop();
+    if (m_selectingWithMouse)
+        offerSelection();
     m_selectingWithMouse = false;
     event->accept();
 }
@@ -482,6 +509,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     m_clickedWord = word;
     // The press before has scrolled; like Qt's, the double click does not.
     showSelection(word, false, false);
+    offerSelection();
     m_tripleClickPoint = point;
     m_tripleClickDeadline = QDeadlineTimer(QApplication::doubleClickInterval());
 }
@@ -519,13 +547,27 @@ void TextView::wheelEvent(QWheelEvent* event)
 void TextView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    restartBlinking();
     viewport()->update();
 }
 
 void TextView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
     viewport()->update();
+}
+
+void TextView::restartBlinking()
+{
+    m_caretShown = true;
+    // Half the flash time on, half off; a flash time of 0 is a steady caret,
+    // as an accessibility setting may ask.
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flashTime > 0)
+        m_blink.start(flashTime / 2, this);
+    else
+        m_blink.stop();
 }
 
 // --- context menu ----------------------------------------------------------

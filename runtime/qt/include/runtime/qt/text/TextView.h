@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QTextLayout>
 
@@ -61,7 +62,8 @@ public:
     void selectAll();
     void copy() const;
     void cut();
-    void paste();
+    // From the clipboard, or under X11 from what is selected anywhere.
+    void paste(QClipboard::Mode mode = QClipboard::Clipboard);
     void undo();
     void redo();
     void removeSelectedText();
@@ -106,6 +108,10 @@ private:
     // Shows a new selection, scrolling its caret into sight when `reveal`.
     void showSelection(TextSelection selection, bool keepColumn, bool reveal = true);
     void stepThroughHistory(bool back);
+    // Under X11, what is selected becomes what the middle button pastes.
+    void offerSelection() const;
+    // Shows the caret and starts its blinking afresh, as after each move.
+    void restartBlinking();
     // The text of `count` paragraphs from `first`, when a screen reader
     // listens and it is short enough to tell it.
     std::optional<QString> paragraphsToNotify(qsizetype first, qsizetype count) const;
@@ -167,6 +173,8 @@ private:
     QPoint m_tripleClickPoint;
     QDeadlineTimer m_tripleClickDeadline{0};
     QBasicTimer m_autoScroll;
+    QBasicTimer m_blink;
+    bool m_caretShown = true;
 };
 
 } // namespace runtime::qt
