@@ -25,7 +25,16 @@ void ShownLines::setHeight(qreal height)
 
 void ShownLines::invalidate()
 {
-    m_top = m_lines.clamped(m_top);
+    // As in Qt's text box, the top keeps its paragraph and its line number
+    // there; when an edit has left the paragraph fewer lines, the view goes
+    // on from the paragraph after it.
+    const VisualLine clamped = m_lines.clamped(m_top);
+    VisualLine next = clamped;
+    if (clamped.paragraph == m_top.paragraph && clamped.chunk == m_top.chunk &&
+        clamped.line < m_top.line && m_lines.next(next))
+        m_top = next;
+    else
+        m_top = clamped;
     m_shown.clear();
 }
 

@@ -57,6 +57,10 @@ struct TextDocument::Edit
     TextPosition from;
     TextPosition undone;
     TextPosition after;
+    // Where the characters that typing put in, or a deletion took out, are
+    // kept (typed or the text's own), and how many: edits merge only over
+    // characters that lie side by side there, as Qt's undo steps do.
+    Piece source;
     EditKind kind = EditKind::other;
 };
 
@@ -221,6 +225,7 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
     const Paragraph first = paragraphAt(from.paragraph);
     const Paragraph last = paragraphAt(to.paragraph);
     const std::vector<QStringView> lines = linesOf(text);
+    const auto typedStart = std::uint32_t(m_typed->size());
 
     std::vector<Paragraph> made;
     Pieces pieces;
@@ -250,6 +255,10 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
     made.push_back(makeParagraph(std::move(pieces)));
 
     Edit edit;
+    if (kind == EditKind::typing)
+        edit.source = {typedStart, std::uint32_t(m_typed->size()) - typedStart, true};
+    else if (kind == EditKind::deletion && from.paragraph == to.paragraph)
+        edit.source = sourceOf(first, from.column, to.column);
     edit.first = from.paragraph;
     edit.inserted = made;
     edit.removed = m_paragraphs->replace(from.paragraph, to.paragraph - from.paragraph + 1, made);
@@ -357,26 +366,44 @@ bool TextDocument::mergeWithLast(Edit& edit)
 {
     Edit& last = m_history.back();
     if (edit.kind != last.kind || edit.kind == EditKind::other || last.inserted.size() != 1 ||
-        edit.inserted.size() != 1 || edit.removed != last.inserted)
+        edit.inserted.size() != 1 || edit.removed != last.inserted ||
+        edit.source.typed != last.source.typed || edit.source.length == 0)
         return false;
+    const bool followsInSource = last.source.start + last.source.length == edit.source.start;
     if (edit.kind == EditKind::typing) {
         // Typing on where the last typing ended, with nothing selected.
-        if (edit.from != edit.undone || edit.from != last.after)
+        if (edit.from != edit.undone || edit.from != last.after || !followsInSource)
             return false;
+        last.source.length += edit.source.length;
     } else {
         // A deletion inside one paragraph that touches the last one: a Delete
         // at the same place, or a Backspace just before it.
         if (last.removed.size() != 1)
             return false;
-        if (edit.from == last.after)
+        if (edit.from == last.after && followsInSource) {
             last.undone.column += edit.undone.column - edit.from.column;
-        else if (edit.undone != last.after)
+            last.source.length += edit.source.length;
+        } else if (edit.undone == last.after &&
+                   edit.source.start + edit.source.length == last.source.start) {
+            last.source = {edit.source.start, edit.source.length + last.source.length,
+                           edit.source.typed};
+        } else {
             return false;
+        }
         last.from = edit.from;
     }
     last.inserted = std::move(edit.inserted);
     last.after = edit.after;
     return true;
+}
+
+TextDocument::Piece TextDocument::sourceOf(Paragraph paragraph, qsizetype from, qsizetype to) const
+{
+    Pieces pieces;
+    appendSlice(pieces, paragraph, from, to);
+    // Characters that do not lie side by side in one place have no source
+    // to merge over.
+    return pieces.size() == 1 ? pieces.front() : Piece{};
 }
 
 } // namespace runtime::qt

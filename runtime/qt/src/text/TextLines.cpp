@@ -186,13 +186,16 @@ TextPosition TextLines::end(const VisualLine& line, bool beforeWrap)
 TextPosition TextLines::positionAtX(const VisualLine& line, qreal x)
 {
     const QTextLine shown = textLine(line);
-    const qsizetype column = chunkStart(line.paragraph, line.chunk) + shown.xToCursor(x);
-    // A wrapped line's end is the next line's start: right of a wrapped line
-    // the caret stays before its last character, space or not, as in Qt.
-    qsizetype lineEnd = end(line).column;
-    if (lineEnd < m_document.paragraphLength(line.paragraph) && shown.textLength() > 0)
-        --lineEnd;
-    return {line.paragraph, std::min(column, lineEnd)};
+    qsizetype column = chunkStart(line.paragraph, line.chunk) + shown.xToCursor(x);
+    // Qt's layout keeps the caret right of a wrapped line before its last
+    // character, but it takes a chunk's last line for the paragraph's last;
+    // there the caret is kept back as Qt's would be.
+    const qsizetype lineEnd = end(line).column;
+    const bool chunkEndsHere = line.line == layout(line.paragraph, line.chunk).lineCount() - 1;
+    if (chunkEndsHere && lineEnd < m_document.paragraphLength(line.paragraph) &&
+        shown.textLength() > 0 && column == lineEnd)
+        --column;
+    return {line.paragraph, column};
 }
 
 qreal TextLines::xOf(TextPosition position)

@@ -198,11 +198,25 @@ bool TextView::handleMovementKey(QKeyEvent* event)
 
 bool TextView::handleEditingKey(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::SelectAll))
+    // Select all and copy leave the view where it is; every other editing key
+    // brings the caret into sight, even when it changes nothing, as in Qt.
+    if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
-    else if (event->matches(QKeySequence::Copy))
+        return true;
+    }
+    if (event->matches(QKeySequence::Copy)) {
         copy();
-    else if (event->matches(QKeySequence::Cut))
+        return true;
+    }
+    if (!handleEditingKeyThatReveals(event))
+        return false;
+    ensureVisible(m_caret);
+    return true;
+}
+
+bool TextView::handleEditingKeyThatReveals(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cut))
         cut();
     else if (event->matches(QKeySequence::Paste))
         // Under X11 Shift+Ctrl+Insert pastes what is selected, as in Qt.
@@ -336,8 +350,7 @@ void TextView::mousePressEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     // A third press soon after a double click and near it selects the
     // paragraph with its line break.
-    if (!m_tripleClickDeadline.hasExpired() &&
-        (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+    if (!m_tripleClickDeadline.hasExpired() && nearTheDoubleClick(point)) {
         m_tripleClickDeadline = QDeadlineTimer(0);
         const TextSelection paragraph = paragraphAround(m_caret);
         m_clickedWord.reset();
@@ -372,6 +385,28 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
             m_autoScroll.start(100, this);
     }
     selectTo(point);
+}
+
+// Near as Qt's text box measures it, in the text's own coordinates: its line
+// numbers and the height in the line. So a click after the view has scrolled
+// is near where the double click was in the text, even after an edit.
+bool TextView::nearTheDoubleClick(QPoint point) const
+{
+    const ShownLine& pressed = m_shown->at(point.y());
+    const auto [paragraph, chunk, line] = m_doubleClickLine;
+    const VisualLine before = m_lines->clamped({paragraph, chunk, int(line)});
+    const qreal inLine = point.y() - pressed.y;
+    qreal dy = std::numeric_limits<qreal>::infinity();
+    VisualLine next = before;
+    VisualLine previous = before;
+    if (pressed.line == before)
+        dy = inLine - m_doubleClickInLine.y();
+    else if (m_lines->next(next) && next == pressed.line)
+        dy = m_lines->height(before) - m_doubleClickInLine.y() + inLine;
+    else if (m_lines->previous(previous) && previous == pressed.line)
+        dy = m_lines->height(previous) - inLine + m_doubleClickInLine.y();
+    return std::abs(point.x() - m_doubleClickInLine.x()) + std::abs(dy) <
+           QApplication::startDragDistance();
 }
 
 void TextView::selectTo(QPoint point)
@@ -510,7 +545,9 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     // The press before has scrolled; like Qt's, the double click does not.
     showSelection(word, false, false);
     offerSelection();
-    m_tripleClickPoint = point;
+    const ShownLine& clicked = m_shown->at(point.y());
+    m_doubleClickLine = {clicked.line.paragraph, clicked.line.chunk, clicked.line.line};
+    m_doubleClickInLine = {qreal(point.x()), point.y() - clicked.y};
     m_tripleClickDeadline = QDeadlineTimer(QApplication::doubleClickInterval());
 }
 

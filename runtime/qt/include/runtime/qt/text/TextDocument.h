@@ -126,6 +126,9 @@ private:
     void record(Edit edit);
     // Folds `edit` into the last step of undo when it goes on from it.
     bool mergeWithLast(Edit& edit);
+    // Where the characters between two columns of a paragraph are kept, when
+    // they lie side by side in one place.
+    Piece sourceOf(Paragraph paragraph, qsizetype from, qsizetype to) const;
 
     runtime::Text m_text;
     // What was typed, and the edited paragraphs: added to, never changed, and

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QTextLayout>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -101,6 +102,7 @@ private:
     enum class Move { keepAnchor, dropAnchor };
 
     bool handleEditingKey(QKeyEvent* event);
+    bool handleEditingKeyThatReveals(QKeyEvent* event);
     bool handleMovementKey(QKeyEvent* event);
     void moveCaret(TextPosition position, Move move, bool keepColumn = false);
     void replaceSelection(const QString& text, TextDocument::EditKind kind);
@@ -127,6 +129,7 @@ private:
     // The mouse: a drag from a double click goes by words, one from a triple
     // click by paragraphs, as in Qt's text boxes.
     void selectTo(QPoint viewportPoint);
+    bool nearTheDoubleClick(QPoint viewportPoint) const;
     void extendMouseSelection(TextPosition position, int x, bool reveal);
     void extendByWords(TextPosition position, int x, bool reveal);
     void extendByParagraphs(TextPosition position, bool reveal);
@@ -170,7 +173,11 @@ private:
     // Shift+click may extend it.
     std::optional<TextSelection> m_clickedWord;
     std::optional<TextSelection> m_clickedParagraph;
-    QPoint m_tripleClickPoint;
+    // Where the last double click was: its line (a VisualLine's paragraph,
+    // chunk and line), and the point in that line; a press near it before
+    // the deadline is a triple click.
+    std::array<qsizetype, 3> m_doubleClickLine{};
+    QPointF m_doubleClickInLine;
     QDeadlineTimer m_tripleClickDeadline{0};
     QBasicTimer m_autoScroll;
     QBasicTimer m_blink;
