@@ -12,15 +12,20 @@
 // - NUL, a lone CR and a lone LF show as symbols, so that what the file holds
 //   is seen; Qt's box shows nothing or breaks the line.
 // - Copying gives plain text only; Qt's also offers HTML of the same text.
-// - Each line sits at its place. Qt's box keeps the fraction of a pixel that
-//   its whole-pixel scrolling left over (its "top line fracture"), so after
-//   some scrolling its lines may sit up to a pixel higher than their place,
-//   and a click within a pixel of a line's edge may land on the next line in
-//   one box and not in the other. Random clicks stay off the lines' edges.
 // - Where a line wraps inside a word, Qt's caret can be caught: at the
 //   wrap, Up (or Down) does not move it though there is a line above (a
 //   fault of QTextCursor's). Ours moves. A random run that runs into it stops
 //   there, as the boxes cannot agree after it.
+// - Undoing a paste made at the very start of the text leaves Qt's caret
+//   after the first paragraph's line break (its document's undo takes the
+//   caret to the end of a change of the first paragraph's formats that the
+//   paste also made); ours goes back to where the paste was, as after any
+//   other undo of an insertion. A random run that does this stops there.
+// - Qt's box scrolls by whole pixels and carries the fraction left over;
+//   ours does the same, but where Qt's scroll range or its count of lines
+//   clamps its top line its lines can still sit a pixel or so from ours, so
+//   a click within a pixel or two of a line's edge may land on the next line
+//   in one box and not in the other. Random clicks stay off the lines' edges.
 // These are not steps of the tables below.
 //
 //   text_as_qts_tests [--seeds N] [--trace] [Qt Test's options]
@@ -224,6 +229,17 @@ public:
         m_edit->setTextCursor(cursor);
     }
 
+    // Where Qt's undo of a paste at the text's start leaves the caret: after
+    // the first paragraph's break, or at the end of a text of one paragraph.
+    bool caretAfterFirstLine() const
+    {
+        const QTextCursor cursor = m_edit->textCursor();
+        const QTextBlock first = m_edit->document()->firstBlock();
+        const int expected = first.next().isValid() ? first.next().position()
+                                                    : first.position() + first.length() - 1;
+        return !cursor.hasSelection() && cursor.position() == expected;
+    }
+
     // Qt's cursor can be caught where a line wraps inside a word: Up or
     // Down there does not move it, though there is a line to go to.
     bool caretStuck() const
@@ -415,6 +431,14 @@ public:
                 qDebug().noquote()
                     << steps[i] << "\n  Qt's:" << qts.describe(false) << m_qts->caretRect()
                     << "\n  ours:" << ours.describe(false) << m_ours->caretRect();
+            if (qts != ours && steps[i] == u"Ctrl+Z"_qs && qts.text == ours.text &&
+                ours.caret == 0 && ours.anchor == 0 && m_qts->caretAfterFirstLine()) {
+                // Qt's way, not ours: see the top of this file.
+                qInfo("step %lld: Qt's undo of a paste at the start left its caret after the "
+                      "first line; the run stops there",
+                      qint64(i + 1));
+                return true;
+            }
             if (qts != ours && m_qts->caretStuck()) {
                 // Qt's fault, not ours: see the top of this file.
                 qInfo("step %lld: Qt's caret at %d cannot move up or down; the run stops there",
@@ -486,8 +510,8 @@ QString randomStep(QRandomGenerator& random, QSize size)
         u"type:."_qs,
     };
     const int x = random.bounded(size.width() - 20);
-    // Away from the lines' edges, where the boxes may differ by a fraction
-    // of a pixel (see the top of this file).
+    // Off the lines' edges, where the boxes may differ by a fraction of a
+    // pixel (see the top of this file).
     const int y = 16 * random.bounded((size.height() - 10) / 16) + 6 + random.bounded(9);
     switch (random.bounded(10)) {
     case 0:

@@ -1,6 +1,7 @@
 #include "ShownLines.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace runtime::qt {
 
@@ -11,8 +12,52 @@ ShownLines::ShownLines(TextLines& lines)
 
 void ShownLines::setTop(const VisualLine& top)
 {
+    const VisualLine old = m_top;
     m_top = std::min(m_lines.clamped(top), lastTop());
+    if (m_top != old)
+        keepPhase(old);
     m_shown.clear();
+}
+
+// Qt's text box scrolls its viewport by whole pixels and keeps the fraction
+// that is left over, so that the lines it does not redraw stay where they
+// were; its lines then sit that fraction off their place until a scroll of
+// less than a pixel sets it back. Ours does the same, so that a click or a
+// page turn near a line's edge lands where it lands in Qt's.
+void ShownLines::keepPhase(const VisualLine& oldTop)
+{
+    // How far the text moved up, in whole pixels (every line is a whole
+    // number of pixels high). Past a few pages only the direction matters:
+    // the fraction left over is the same at any distance.
+    const qreal far = 4 * std::max<qreal>(m_height, 1);
+    const bool down = oldTop < m_top;
+    qreal moved = 0;
+    VisualLine line = down ? oldTop : m_top;
+    const VisualLine end = down ? m_top : oldTop;
+    while (line != end && moved < far) {
+        moved += m_lines.height(line);
+        if (!m_lines.next(line))
+            break;
+    }
+    moved = std::max<qreal>(moved, 1);
+    const qreal scrolled = (down ? -moved : moved) + topOffset(m_top) - topOffset(oldTop) + m_phase;
+    const qreal whole = std::trunc(scrolled);
+    m_phase = whole == 0 ? 0 : scrolled - whole;
+}
+
+qreal ShownLines::topOffset(const VisualLine& top) const
+{
+    // Only the first line of the text has the margin above it. As in Qt's
+    // text box, a top line that goes on from the line above starts where the
+    // glyphs of the line above end, which is a fraction of a pixel lower than
+    // where that line ends.
+    if (top == VisualLine{})
+        return margin;
+    VisualLine above = top;
+    if (above.line == 0 && above.chunk == 0)
+        return 0;
+    m_lines.previous(above);
+    return m_lines.height(above) - m_lines.glyphHeight(above);
 }
 
 void ShownLines::setHeight(qreal height)
@@ -38,19 +83,20 @@ void ShownLines::invalidate()
     m_shown.clear();
 }
 
+qreal ShownLines::scrolledInTopParagraph() const
+{
+    // Lines above the top in its paragraph, counted as far as a few pages.
+    const qreal far = 4 * std::max<qreal>(m_height, 1);
+    qreal above = 0;
+    VisualLine line = m_top;
+    while ((line.line > 0 || line.chunk > 0) && above < far && m_lines.previous(line))
+        above += m_lines.height(line);
+    return above - textTop();
+}
+
 qreal ShownLines::textTop() const
 {
-    // Only the first line of the text has the margin above it. As in Qt's
-    // text box, a top line that goes on from the line above starts where the
-    // glyphs of the line above end, which is a fraction of a pixel lower than
-    // where that line ends.
-    if (m_top == VisualLine{})
-        return margin;
-    VisualLine above = m_top;
-    if (above.line == 0 && above.chunk == 0)
-        return 0;
-    m_lines.previous(above);
-    return m_lines.height(above) - m_lines.glyphHeight(above);
+    return topOffset(m_top) - m_phase;
 }
 
 const std::vector<ShownLine>& ShownLines::lines() const

@@ -59,6 +59,12 @@ public:
         return m_offsets;
     }
 
+    // How far the view has scrolled down from the start of the paragraph
+    // at the top, as Qt's text box counts it for its mouse (its "vertical
+    // offset"): the lines of that paragraph above the top, less where the
+    // top line is drawn. Far into a long paragraph it is only a lower bound.
+    qreal scrolledInTopParagraph() const;
+
     // The top that shows the text's end with the bottom margin below it.
     VisualLine lastTop() const;
     // How many lines the view shows from lastTop() down: a page, as Qt's
@@ -68,13 +74,19 @@ public:
     VisualLine topShowingLast(const VisualLine& line) const;
 
 private:
+    // Where the top line is drawn.
     qreal textTop() const;
+    // Where a top line is drawn before any fraction a scroll left over.
+    qreal topOffset(const VisualLine& top) const;
+    void keepPhase(const VisualLine& oldTop);
     // The highest top from which the lines down to `line` take at most `room`.
     VisualLine topAbove(const VisualLine& line, qreal room) const;
 
     TextLines& m_lines;
     VisualLine m_top;
     qreal m_height = 0;
+    // The fraction of a pixel the lines sit above their place; see keepPhase.
+    qreal m_phase = 0;
     mutable std::vector<ShownLine> m_shown; // empty when stale
     mutable std::pair<qint64, qint64> m_offsets;
 };

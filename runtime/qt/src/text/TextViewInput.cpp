@@ -191,6 +191,9 @@ bool TextView::handleMovementKey(QKeyEvent* event)
         default:
             break;
         }
+        // As in Qt, a movement key brings the caret into sight even when it
+        // could not move.
+        ensureVisible(m_caret);
         return true;
     }
     return false;
@@ -387,25 +390,13 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
     selectTo(point);
 }
 
-// Near as Qt's text box measures it, in the text's own coordinates: its line
-// numbers and the height in the line. So a click after the view has scrolled
-// is near where the double click was in the text, even after an edit.
+// Near as Qt's text box measures it: from where the double click was, both
+// points counted from the start of the paragraph at the top when each was
+// made (so after the view scrolls within a paragraph the same text is near).
 bool TextView::nearTheDoubleClick(QPoint point) const
 {
-    const ShownLine& pressed = m_shown->at(point.y());
-    const auto [paragraph, chunk, line] = m_doubleClickLine;
-    const VisualLine before = m_lines->clamped({paragraph, chunk, int(line)});
-    const qreal inLine = point.y() - pressed.y;
-    qreal dy = std::numeric_limits<qreal>::infinity();
-    VisualLine next = before;
-    VisualLine previous = before;
-    if (pressed.line == before)
-        dy = inLine - m_doubleClickInLine.y();
-    else if (m_lines->next(next) && next == pressed.line)
-        dy = m_lines->height(before) - m_doubleClickInLine.y() + inLine;
-    else if (m_lines->previous(previous) && previous == pressed.line)
-        dy = m_lines->height(previous) - inLine + m_doubleClickInLine.y();
-    return std::abs(point.x() - m_doubleClickInLine.x()) + std::abs(dy) <
+    const QPointF pressed(point.x(), point.y() + m_shown->scrolledInTopParagraph());
+    return (pressed - m_doubleClickPoint).toPoint().manhattanLength() <
            QApplication::startDragDistance();
 }
 
@@ -545,9 +536,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     // The press before has scrolled; like Qt's, the double click does not.
     showSelection(word, false, false);
     offerSelection();
-    const ShownLine& clicked = m_shown->at(point.y());
-    m_doubleClickLine = {clicked.line.paragraph, clicked.line.chunk, clicked.line.line};
-    m_doubleClickInLine = {qreal(point.x()), point.y() - clicked.y};
+    m_doubleClickPoint = QPointF(point.x(), point.y() + m_shown->scrolledInTopParagraph());
     m_tripleClickDeadline = QDeadlineTimer(QApplication::doubleClickInterval());
 }
 

@@ -10,7 +10,6 @@
 #include <QDeadlineTimer>
 #include <QTextLayout>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -173,11 +172,9 @@ private:
     // Shift+click may extend it.
     std::optional<TextSelection> m_clickedWord;
     std::optional<TextSelection> m_clickedParagraph;
-    // Where the last double click was: its line (a VisualLine's paragraph,
-    // chunk and line), and the point in that line; a press near it before
-    // the deadline is a triple click.
-    std::array<qsizetype, 3> m_doubleClickLine{};
-    QPointF m_doubleClickInLine;
+    // Where the last double click was (see nearTheDoubleClick); a press near
+    // it before the deadline is a triple click.
+    QPointF m_doubleClickPoint;
     QDeadlineTimer m_tripleClickDeadline{0};
     QBasicTimer m_autoScroll;
     QBasicTimer m_blink;
