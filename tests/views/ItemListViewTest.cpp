@@ -63,7 +63,7 @@ private slots:
         QTest::newRow("Home") << 500 << u"Home"_qs << 0;
         QTest::newRow("Page Down turns a page") << 0 << u"PgDown"_qs << -1;
         QTest::newRow("Page Up comes back") << 0 << u"PgDown,PgUp"_qs << 0;
-        QTest::newRow("Shift+Down is not a move here") << 3 << u"Shift+Down"_qs << 3;
+        QTest::newRow("Shift+Down moves as Down, as in Qt's list") << 3 << u"Shift+Down"_qs << 4;
     }
 
     void keysMoveTheSelection()

@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimerEvent>
 #include <QToolTip>
 
 #include <algorithm>
+#include <optional>
 
 namespace runtime::qt {
 
@@ -94,16 +96,31 @@ void ItemListView::copyCurrentItem() const
         QGuiApplication::clipboard()->setText(m_items.wholeItem(m_current));
 }
 
+// As Qt's item views search: keys typed within keyboardInputInterval() of
+// the last add up and may stay on the current row; a new search, or nothing
+// typed (Ctrl+Space), or the same key again and again, starts at the row
+// after it.
 void ItemListView::searchFor(const QString& typed, quint64 timestamp)
 {
-    const bool goesOn = !m_searched.isEmpty() &&
-                        timestamp - m_searchedAt < quint64(QApplication::keyboardInputInterval());
-    m_searched = goesOn ? m_searched + typed : typed;
-    m_searchedAt = timestamp;
     if (rowCount() == 0)
         return;
-    // A new search starts after the current item; a longer one may stay on it.
-    const int from = m_current < 0 ? 0 : (goesOn ? m_current : (m_current + 1) % rowCount());
+    const bool goesOn = m_searchedBefore && !typed.isEmpty() &&
+                        timestamp - m_searchedAt <= quint64(QApplication::keyboardInputInterval());
+    m_searchedBefore = true;
+    m_searchedAt = timestamp;
+    bool skip = false;
+    if (goesOn) {
+        m_searched += typed;
+    } else {
+        m_searched = typed;
+        skip = m_current >= 0;
+    }
+    const bool sameKey =
+        m_searched.size() > 1 && m_searched.count(m_searched.back()) == m_searched.size();
+    skip = skip || sameKey;
+    int from = std::max(m_current, 0);
+    if (skip)
+        from = from + 1 < rowCount() ? from + 1 : 0;
     if (const int row = m_items.findStartingWith(m_searched, from); row >= 0)
         setCurrentRow(row);
 }
@@ -211,24 +228,33 @@ bool ItemListView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+// The keys, the mouse and the selection follow Qt's item views with single
+// selection: a key moves the current row and selects it (with Ctrl, onto the
+// selected row, it deselects); Space selects the current row, Ctrl+Space
+// deselects it; a press on an unselected row selects it, a Ctrl+click on the
+// selected row deselects it, and a press below the last row clears the
+// selection. The row under the mouse scrolls into sight only a moment after
+// the press, as in Qt, so that a double click finds the row where it was.
+
 void ItemListView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Copy)) {
         copyCurrentItem();
         return;
     }
+    m_delayedScroll.stop();
     const int page = std::max(1, fullyShownRows() - 1);
-    const int from = std::max(m_current, -1);
-    int row = -2;
+    const int from = std::max(m_current, 0);
+    std::optional<int> row;
     switch (event->key()) {
     case Qt::Key_Down:
-        row = from + 1;
+        row = m_current < 0 ? 0 : std::min(rowCount() - 1, m_current + 1);
         break;
     case Qt::Key_Up:
         row = std::max(0, from - 1);
         break;
     case Qt::Key_PageDown:
-        row = from + page;
+        row = std::min(rowCount() - 1, from + page);
         break;
     case Qt::Key_PageUp:
         row = std::max(0, from - page);
@@ -239,22 +265,49 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         row = rowCount() - 1;
         break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        row = m_current;
+        break;
     default:
-        if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-            !event->text().isEmpty() && event->text().front().isPrint()) {
+        break;
+    }
+    if (row) {
+        // A key that cannot move leaves the row and the selection alone and
+        // goes on to the window, as in Qt.
+        if (*row < 0 || *row >= rowCount() || *row == m_current) {
+            event->ignore();
+            return;
+        }
+        m_current = *row;
+        select(*row, event->modifiers());
+        ensureVisible(*row);
+        notifyFocus();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) {
+        if (m_current >= 0)
+            select(m_current, event->modifiers());
+        if (event->key() == Qt::Key_Space) {
             searchFor(event->text(), event->timestamp());
             event->accept();
-        } else {
-            event->ignore();
         }
         return;
     }
-    if (event->modifiers() & ~(Qt::KeypadModifier)) {
-        event->ignore();
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        !event->text().isEmpty() && event->text().front().isPrint()) {
+        searchFor(event->text(), event->timestamp());
+        event->accept();
         return;
     }
-    setCurrentRow(row);
-    event->accept();
+    event->ignore();
+}
+
+void ItemListView::select(int row, Qt::KeyboardModifiers modifiers)
+{
+    m_selected = (modifiers & Qt::ControlModifier) && row == m_selected ? -1 : row;
+    viewport()->update();
 }
 
 void ItemListView::mousePressEvent(QMouseEvent* event)
@@ -263,18 +316,65 @@ void ItemListView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    const int row = rowAt(event->position().toPoint());
-    if (row >= 0)
-        setCurrentRow(row);
     event->accept();
+    const int row = rowAt(event->position().toPoint());
+    m_pressedRow = row;
+    if (row < 0) {
+        m_selectOnRelease = false;
+        m_selected = -1;
+        viewport()->update();
+        return;
+    }
+    const bool changed = row != m_current;
+    m_current = row;
+    // A press on the selected row waits for the release: with Ctrl it
+    // deselects the row there.
+    m_selectOnRelease = row == m_selected;
+    if (!m_selectOnRelease)
+        m_selected = row;
+    viewport()->update();
+    m_delayedScroll.start(QApplication::doubleClickInterval() + 100, this);
+    if (changed)
+        notifyFocus();
 }
 
 void ItemListView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        event->accept();
-    else
+    if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (!m_selectOnRelease)
+        return;
+    m_selectOnRelease = false;
+    const int row = rowAt(event->position().toPoint());
+    if (row >= 0)
+        select(row, event->modifiers());
+}
+
+void ItemListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click on the row just pressed only finishes the click, as in
+    // Qt's item views (which would start editing there); elsewhere it is a
+    // press.
+    if (event->button() == Qt::LeftButton && m_pressedRow >= 0 &&
+        rowAt(event->position().toPoint()) == m_pressedRow) {
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void ItemListView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_delayedScroll.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    m_delayedScroll.stop();
+    if (m_current >= 0)
+        ensureVisible(m_current);
 }
 
 void ItemListView::focusInEvent(QFocusEvent* event)

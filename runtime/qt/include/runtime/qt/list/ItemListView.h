@@ -4,6 +4,7 @@
 #include "runtime/qt/list/TextListModel.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QStyledItemDelegate>
 
 namespace runtime::qt {
@@ -61,12 +62,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void copyCurrentItem() const;
+    // Selects `row`, or with Ctrl deselects it if it is the selected one.
+    void select(int row, Qt::KeyboardModifiers modifiers);
     // Selects the next item that starts with what was typed; keys typed in
     // quick succession (QApplication::keyboardInputInterval()) add up.
     void searchFor(const QString& typed, quint64 timestamp);
@@ -82,7 +87,13 @@ private:
     int m_selected = -1;
     QString m_searched;
     quint64 m_searchedAt = 0;
+    bool m_searchedBefore = false;
     mutable int m_rowHeight = 0; // measured on the first row once there is one
+    // The mouse: the row pressed, whether its release selects, and the
+    // scroll that brings it into sight a moment after.
+    int m_pressedRow = -1;
+    bool m_selectOnRelease = false;
+    QBasicTimer m_delayedScroll;
 };
 
 } // namespace runtime::qt

@@ -1,0 +1,410 @@
+// Our list box against Qt's: the same input goes to an ItemListView and to a
+// QListView over a QStringListModel with single selection, set up as the
+// window sets up ours (the same items, font, style and size), and after every
+// step both must agree on the current row, the selected row, the top row
+// shown and the clipboard.
+//
+//   list_as_qts_tests [--seeds N] [Qt Test's options]
+//
+// --seeds sets how many seeded random runs go through each list.
+//
+// Where ours differs from Qt's on purpose, and why:
+// - A double click or Enter on an item starts no editing: the items are the
+//   text's pieces, shown and not edited.
+// - Ctrl+A selects nothing more: one item at a time is selected.
+// These are not steps of the tables below.
+#include "runtime/qt/list/ItemListView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QListView>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using runtime::qt::ItemListView;
+
+namespace {
+
+int randomSeeds = 4;
+
+const QSize listSize(257, 524);
+
+// Items as the file holds them: words of Serbian in Windows-1250, some
+// starting alike (\346 is "ć", \232 "š", \236 "ž", \350 "č").
+std::vector<std::string> items(int count)
+{
+    static const std::vector<std::string> words{
+        "ilustracija", "Ivan", "jabuka", "jelen", "ku\346a", "kraj",    "lopta",     "ljubav",
+        "most",        "more", "njiva",  "oblak", "\232uma", "\236aba", "\350a\232a"};
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i)
+        list.push_back(words[std::size_t(i) % words.size()] + ' ' + std::to_string(i));
+    return list;
+}
+
+// What both lists must agree on after each step.
+struct State
+{
+    int current = -1;
+    int selected = -1; // -1 for none
+    int top = 0;
+    QString clipboard;
+
+    bool operator==(const State&) const = default;
+
+    QString describe() const
+    {
+        return u"current %1, selected %2, top %3, clipboard \"%4\""_qs.arg(current)
+            .arg(selected)
+            .arg(top)
+            .arg(clipboard);
+    }
+};
+
+class Box
+{
+public:
+    explicit Box(QAbstractScrollArea* widget)
+        : m_widget(widget)
+    {
+    }
+    virtual ~Box() = default;
+    Box(const Box&) = delete;
+    Box& operator=(const Box&) = delete;
+
+    QAbstractScrollArea* widget() const { return m_widget; }
+    virtual State state() const = 0;
+    // Where a row is drawn, for clicks on it.
+    virtual QRect rowRect(int row) const = 0;
+
+    void takeClipboard() const { QGuiApplication::clipboard()->setText(m_clipboard); }
+    void keepClipboard() { m_clipboard = QGuiApplication::clipboard()->text(); }
+    const QString& clipboard() const { return m_clipboard; }
+
+private:
+    QAbstractScrollArea* m_widget;
+    QString m_clipboard;
+};
+
+class OurList : public Box
+{
+public:
+    OurList(const std::vector<std::string>& list, QWidget* parent)
+        : Box(new ItemListView(parent))
+        , m_view(static_cast<ItemListView*>(widget()))
+    {
+        for (const std::string& item : list)
+            m_view->addItem(runtime::Text(item));
+    }
+
+    // The items as ours shows them, for Qt's list.
+    QStringList shown() const
+    {
+        QStringList list;
+        for (int row = 0; row < m_view->rowCount(); ++row)
+            list << m_view->items().index(row).data().toString();
+        return list;
+    }
+
+    State state() const override
+    {
+        return {m_view->currentRow(), m_view->selectedRow(), m_view->firstShownRow(), clipboard()};
+    }
+    QRect rowRect(int row) const override { return m_view->rowRect(row); }
+
+private:
+    ItemListView* m_view;
+};
+
+class QtsList : public Box
+{
+public:
+    QtsList(const QStringList& list, QWidget* parent)
+        : Box(new QListView(parent))
+        , m_view(static_cast<QListView*>(widget()))
+        , m_model(list)
+    {
+        m_view->setModel(&m_model);
+        m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_view->setUniformItemSizes(true);
+        m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+
+    State state() const override
+    {
+        const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+        return {m_view->currentIndex().row(), selected.isEmpty() ? -1 : selected.front().row(),
+                m_view->verticalScrollBar()->value(), clipboard()};
+    }
+    QRect rowRect(int row) const override { return m_view->visualRect(m_model.index(row)); }
+
+private:
+    QListView* m_view;
+    QStringListModel m_model;
+};
+
+void sendKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
+    QApplication::sendEvent(widget, &shortcut);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void mouse(QWidget* viewport, QEvent::Type type, Qt::KeyboardModifiers modifiers, QPoint at,
+           Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+    QApplication::sendEvent(viewport, &event);
+}
+
+QPoint point(const QString& coordinates)
+{
+    const QStringList parts = coordinates.split(u',');
+    return {parts.value(0).toInt(), parts.value(1).toInt()};
+}
+
+// Steps, as the tables write them: a key sequence ("Ctrl+End", "PgDown"),
+// "type:text", "click:x,y", "ctrl-click:x,y", "shift-click:x,y", "double:x,y",
+// "wheel:dy" (in eighths of a degree), "shift-wheel:dy".
+void apply(Box& box, const QString& step)
+{
+    QAbstractScrollArea* widget = box.widget();
+    QWidget* viewport = widget->viewport();
+    widget->setFocus();
+    const qsizetype colon = step.indexOf(u':');
+    const QString kind = colon < 0 ? QString() : step.left(colon);
+    const QString argument = colon < 0 ? QString() : step.mid(colon + 1);
+    if (kind == u"type") {
+        for (const QChar c : argument)
+            sendKey(widget, Qt::Key_unknown, {}, QString(c));
+    } else if (kind == u"click" || kind == u"ctrl-click" || kind == u"shift-click") {
+        const Qt::KeyboardModifiers modifiers = kind == u"click"        ? Qt::NoModifier
+                                                : kind == u"ctrl-click" ? Qt::ControlModifier
+                                                                        : Qt::ShiftModifier;
+        const QPoint at = point(argument);
+        mouse(viewport, QEvent::MouseButtonPress, modifiers, at, Qt::LeftButton);
+        mouse(viewport, QEvent::MouseButtonRelease, modifiers, at, {});
+    } else if (kind == u"double") {
+        const QPoint at = point(argument);
+        mouse(viewport, QEvent::MouseButtonPress, {}, at, Qt::LeftButton);
+        mouse(viewport, QEvent::MouseButtonRelease, {}, at, {});
+        mouse(viewport, QEvent::MouseButtonDblClick, {}, at, Qt::LeftButton);
+        mouse(viewport, QEvent::MouseButtonRelease, {}, at, {});
+    } else if (kind == u"wheel" || kind == u"shift-wheel") {
+        const QPoint at(viewport->width() / 2, viewport->height() / 2);
+        QWheelEvent event(at, viewport->mapToGlobal(at), {}, {0, argument.toInt()}, Qt::NoButton,
+                          kind == u"wheel" ? Qt::NoModifier : Qt::ShiftModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(viewport, &event);
+    } else {
+        const QKeySequence sequence = QKeySequence::fromString(step);
+        QVERIFY2(!sequence.isEmpty(), qPrintable(u"unknown step "_qs + step));
+        for (uint i = 0; i < uint(sequence.count()); ++i) {
+            const QKeyCombination combination = sequence[i];
+            const Qt::Key key = combination.key();
+            QString text;
+            if (key == Qt::Key_Space && !(combination.keyboardModifiers() & Qt::ControlModifier))
+                text = u" "_qs;
+            sendKey(widget, key, combination.keyboardModifiers(), text);
+        }
+    }
+}
+
+class SideBySide
+{
+public:
+    explicit SideBySide(const std::vector<std::string>& list)
+    {
+        m_window.setStyle(m_style.get());
+        QFont font(u"DejaVu Sans"_qs);
+        font.setPixelSize(13);
+        m_window.setFont(font);
+        m_ours = std::make_unique<OurList>(list, &m_window);
+        m_qts = std::make_unique<QtsList>(m_ours->shown(), &m_window);
+        for (Box* box : {static_cast<Box*>(m_ours.get()), static_cast<Box*>(m_qts.get())}) {
+            box->widget()->setStyle(m_style.get());
+            box->widget()->resize(listSize);
+        }
+        m_qts->widget()->move(listSize.width() + 10, 0);
+        m_window.resize(2 * listSize.width() + 10, listSize.height());
+        m_window.show();
+    }
+
+    bool ready() { return QTest::qWaitForWindowExposed(&m_window); }
+
+    bool run(const QStringList& steps, QString& failure)
+    {
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            for (Box* box : {static_cast<Box*>(m_qts.get()), static_cast<Box*>(m_ours.get())}) {
+                box->takeClipboard();
+                apply(*box, steps[i]);
+                box->keepClipboard();
+            }
+            const State qts = m_qts->state();
+            const State ours = m_ours->state();
+            if (qts != ours) {
+                failure = u"after step %1 (%2) of %3:\n  Qt's: %4\n  ours: %5"_qs.arg(i + 1).arg(
+                    steps[i], steps.mid(0, i + 1).join(u' '), qts.describe(), ours.describe());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Both lists draw their rows in the same places.
+    bool sameRows(QString& failure) const
+    {
+        for (int row = 0; row < 3; ++row) {
+            if (m_ours->rowRect(row) != m_qts->rowRect(row)) {
+                failure = u"row %1: Qt's %2, ours %3"_qs.arg(row).arg(
+                    rectText(m_qts->rowRect(row)), rectText(m_ours->rowRect(row)));
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static QString rectText(QRect r)
+    {
+        return u"%1,%2 %3x%4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+    std::unique_ptr<QStyle> m_style{QStyleFactory::create(u"Fusion"_qs)};
+    QWidget m_window;
+    std::unique_ptr<OurList> m_ours;
+    std::unique_ptr<QtsList> m_qts;
+};
+
+QString randomStep(QRandomGenerator& random)
+{
+    static const QStringList keys{
+        u"Down"_qs,      u"Up"_qs,           u"PgDown"_qs,    u"PgUp"_qs,       u"Home"_qs,
+        u"End"_qs,       u"Shift+Down"_qs,   u"Shift+Up"_qs,  u"Ctrl+Down"_qs,  u"Ctrl+Up"_qs,
+        u"Shift+End"_qs, u"Ctrl+Home"_qs,    u"Space"_qs,     u"Ctrl+Space"_qs, u"Ctrl+C"_qs,
+        u"type:j"_qs,    u"type:m"_qs,       u"type:k"_qs,    u"type:q"_qs,     u"wheel:-120"_qs,
+        u"wheel:120"_qs, u"wheel:-40"_qs,    u"Left"_qs,      u"Right"_qs,      u"Ctrl+A"_qs,
+        u"Return"_qs,    u"Shift+PgDown"_qs, u"Ctrl+PgUp"_qs,
+    };
+    const int x = random.bounded(listSize.width() - 30);
+    const int y = random.bounded(listSize.height() - 10);
+    switch (random.bounded(9)) {
+    case 0:
+        return u"click:%1,%2"_qs.arg(x).arg(y);
+    case 1:
+        return u"ctrl-click:%1,%2"_qs.arg(x).arg(y);
+    case 2:
+        return u"double:%1,%2"_qs.arg(x).arg(y);
+    default:
+        return keys[random.bounded(int(keys.size()))];
+    }
+}
+
+} // namespace
+
+class ListAsQtsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rowsLieAlike()
+    {
+        SideBySide lists(items(102));
+        QVERIFY(lists.ready());
+        QString failure;
+        QVERIFY2(lists.sameRows(failure), qPrintable(failure));
+    }
+
+    void sameInputSameOutcome_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("steps"); // separated by spaces
+
+        const auto row = [](const char* name, const QString& steps, int count = 102) {
+            QTest::newRow(name) << count << steps;
+        };
+        row("down, up and paging", u"Down Down Up PgDown PgDown PgUp End Home"_qs);
+        row("up on the first row unselected", u"Up"_qs);
+        row("page up on the first row unselected", u"PgUp"_qs);
+        row("home on the first row unselected", u"Home"_qs);
+        row("down from the first row unselected", u"Down"_qs);
+        row("shift and ctrl move and select",
+            u"Shift+Down Shift+Down Ctrl+Down Shift+End Ctrl+Home"_qs);
+        row("ctrl and space", u"Down Ctrl+Space Ctrl+Space Space"_qs);
+        row("ctrl click on the selected row", u"click:20,30 ctrl-click:20,30"_qs);
+        row("ctrl click on another row", u"click:20,30 ctrl-click:20,80"_qs);
+        row("a click below the last item", u"click:20,30 click:20,500"_qs, 5);
+        row("typing an item's start", u"type:j type:e type:l"_qs);
+        row("typing again goes on to the next", u"type:m type:m type:m"_qs);
+        row("typing what no item starts with", u"Down type:q"_qs);
+        row("wheel notches", u"wheel:-120 wheel:-120 wheel:120"_qs);
+        row("wheel deltas under a notch", u"wheel:-40 wheel:-40 wheel:-40"_qs);
+        row("shift and the wheel pages", u"shift-wheel:-120"_qs);
+        row("copy the current item", u"Down Down Ctrl+C"_qs);
+    }
+
+    void sameInputSameOutcome()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, steps);
+        SideBySide lists(items(count));
+        QVERIFY(lists.ready());
+        QString failure;
+        QVERIFY2(lists.run(steps.split(u' '), failure), qPrintable(failure));
+    }
+
+    void randomInputSameOutcome_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= quint32(randomSeeds); ++seed) {
+            QTest::addRow("102 items, seed %u", seed) << 102 << seed;
+            QTest::addRow("7 items, seed %u", seed) << 7 << seed;
+        }
+    }
+
+    void randomInputSameOutcome()
+    {
+        QFETCH(int, count);
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        QStringList steps;
+        for (int i = 0; i < 200; ++i)
+            steps << randomStep(random);
+        SideBySide lists(items(count));
+        QVERIFY(lists.ready());
+        QString failure;
+        QVERIFY2(lists.run(steps, failure), qPrintable(failure));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--seeds" && i + 1 < argc)
+            randomSeeds = std::atoi(argv[++i]);
+        else
+            arguments.push_back(argv[i]);
+    }
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication application(count, arguments.data());
+    ListAsQtsTest test;
+    return QTest::qExec(&test, count, arguments.data());
+}
+
+#include "ListAsQtsTest.moc"
