@@ -46,6 +46,7 @@ std::vector<std::string> items(int count)
         "ilustracija", "Ivan", "jabuka", "jelen", "ku\346a", "kraj",    "lopta",     "ljubav",
         "most",        "more", "njiva",  "oblak", "\232uma", "\236aba", "\350a\232a"};
     std::vector<std::string> list;
+    list.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
         list.push_back(words[std::size_t(i) % words.size()] + ' ' + std::to_string(i));
     return list;
