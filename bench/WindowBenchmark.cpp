@@ -285,6 +285,7 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
         {"CR LF lines", sized(100), crLfLines},
         {"one paragraph", sized(100), oneParagraph},
         {"one word", sized(1), oneWord},
+        {"prose line", sized(1), oneParagraph},
         {"lines of MiB", sized(16), longLines},
     };
     if (huge) // just under the 2 GiB the program reads

@@ -78,6 +78,18 @@ std::string numberedLines(int count)
     return bytes;
 }
 
+// One paragraph of prose far longer than a layout chunk (2048 characters).
+const std::string& longParagraph()
+{
+    static const std::string text = [] {
+        std::string bytes;
+        while (bytes.size() < 7000)
+            bytes += "Ovo je jedna duga re\350enica koja ide i ide, bez kraja i bez reda. ";
+        return bytes + "\r\nKraj";
+    }();
+    return text;
+}
+
 const std::string& manyLines()
 {
     static const std::string lines = numberedLines(80);
@@ -581,6 +593,11 @@ private slots:
         row("Shift+wheel and Ctrl+wheel page", manyLines(), u"shift-wheel:-120 ctrl-wheel:-120"_qs);
         row("a pasted line separator breaks the line", prose, u"caret:5 paste:a\u2028b"_qs);
         row("Meta and a letter types it", prose, u"caret:5 Meta+X"_qs);
+        row("a long paragraph wraps as one", longParagraph(),
+            u"caret:2000 End Down End Down End Down End Down End Down End Down End Down End"_qs,
+            narrowSize);
+        row("a long paragraph wraps as one in the window", longParagraph(),
+            u"caret:1980 End Down End Down End Down End Down End Down End"_qs);
         row("cut, paste and undo", prose, u"caret:3 Shift+Down Ctrl+X Ctrl+End Ctrl+V Ctrl+Z"_qs);
     }
 
@@ -633,6 +650,8 @@ private slots:
             QTest::addRow("prose, narrow, seed %u", seed) << prose << narrowSize << seed;
             QTest::addRow("lines, window's size, seed %u", seed)
                 << manyLines() << windowSize << seed;
+            QTest::addRow("a long paragraph, narrow, seed %u", seed)
+                << longParagraph() << narrowSize << seed;
         }
     }
 

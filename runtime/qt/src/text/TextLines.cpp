@@ -11,6 +11,12 @@ namespace {
 constexpr qsizetype chunkSize = 2048;
 // How far back from a chunk's nominal end a space is looked for.
 constexpr qsizetype spaceSearch = 256;
+// A paragraph up to this long wraps exactly as one layout of it would; see
+// TextLines::findLineStarts. Finding where its lines start takes laying out
+// all of it once (its last lines are wanted as soon as it is shown): about
+// 10 ms for 32 Ki characters of prose, 50 ms for a word as long, and 300 ms
+// and 1.7 s for 1 Mi, hence the bound.
+constexpr qsizetype wrappedWhole = qsizetype(32) << 10;
 
 } // namespace
 
@@ -34,9 +40,64 @@ void TextLines::setWidth(qreal width)
     clear();
 }
 
+void TextLines::clear()
+{
+    m_layouts.clear();
+    m_lineStarts.clear();
+}
+
+bool TextLines::wrapsWhole(qsizetype paragraph) const
+{
+    const qsizetype length = m_document.paragraphLength(paragraph);
+    return length > chunkSize && length <= wrappedWhole;
+}
+
+// A paragraph that wraps whole is cut into chunks where its lines start, as
+// one layout of the whole paragraph would break them: from the last start
+// found, a window of text is laid out, and every line of it but the last
+// (which the window's end may have cut short) is taken. So the lines are
+// found only as far down the paragraph as they are needed, and once.
+const TextLines::LineStarts& TextLines::findLineStarts(qsizetype paragraph, qsizetype column,
+                                                       qsizetype chunks) const
+{
+    // Each edit of a paragraph gives it a new key; old ones are let go in bulk.
+    if (m_lineStarts.size() > 4096)
+        m_lineStarts.clear();
+    LineStarts& found = m_lineStarts[m_document.paragraphKey(paragraph)];
+    if (found.starts.empty())
+        found.starts.push_back(0);
+    const qsizetype length = m_document.paragraphLength(paragraph);
+    while (!found.complete &&
+           (found.starts.back() <= column || qsizetype(found.starts.size()) <= chunks)) {
+        const qsizetype from = found.starts.back();
+        const qsizetype window = 2 * chunkSize;
+        if (from + window >= length) {
+            found.complete = true;
+            break;
+        }
+        QTextLayout layout(m_document.paragraphText(paragraph, from, window), m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qsizetype lastStart = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(m_width);
+            lastStart = line.textStart();
+        }
+        layout.endLayout();
+        // A chunk of whole lines; one line as long as the window (at a huge
+        // width) is cut where the window ends.
+        found.starts.push_back(from + (lastStart > 0 ? lastStart : window));
+    }
+    return found;
+}
+
 qsizetype TextLines::chunkCount(qsizetype paragraph) const
 {
     const qsizetype length = m_document.paragraphLength(paragraph);
+    if (wrapsWhole(paragraph))
+        return qsizetype(findLineStarts(paragraph, length, 0).starts.size());
     return std::max<qsizetype>(1, (length + chunkSize - 1) / chunkSize);
 }
 
@@ -44,6 +105,11 @@ qsizetype TextLines::chunkStart(qsizetype paragraph, qsizetype chunk) const
 {
     if (chunk <= 0)
         return 0;
+    if (wrapsWhole(paragraph)) {
+        const LineStarts& found = findLineStarts(paragraph, -1, chunk);
+        return chunk < qsizetype(found.starts.size()) ? found.starts[std::size_t(chunk)]
+                                                      : m_document.paragraphLength(paragraph);
+    }
     if (chunk >= chunkCount(paragraph))
         return m_document.paragraphLength(paragraph);
     // After the last space shortly before the nominal end, else at the nominal
@@ -56,6 +122,12 @@ qsizetype TextLines::chunkStart(qsizetype paragraph, qsizetype chunk) const
 
 qsizetype TextLines::chunkAt(TextPosition position) const
 {
+    if (wrapsWhole(position.paragraph)) {
+        const std::vector<qsizetype>& starts =
+            findLineStarts(position.paragraph, position.column, 0).starts;
+        const auto after = std::upper_bound(starts.begin(), starts.end(), position.column);
+        return std::max<qsizetype>(0, (after - starts.begin()) - 1);
+    }
     const qsizetype count = chunkCount(position.paragraph);
     qsizetype chunk = std::min(position.column / chunkSize, count - 1);
     if (chunk > 0 && position.column < chunkStart(position.paragraph, chunk))

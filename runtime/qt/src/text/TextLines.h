@@ -8,6 +8,8 @@
 
 #include <compare>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace runtime::qt {
 
@@ -22,9 +24,12 @@ struct VisualLine
 };
 
 // The document cut into lines at a width. A paragraph is laid out in chunks
-// of about 2048 characters, each cut at a space where one is near, so that a
-// paragraph of any length costs only what is laid out of it; a chunk is laid
-// out when it is first needed and kept for a while.
+// of about 2048 characters, so that a paragraph of any length costs only what
+// is laid out of it; a chunk is laid out when it is first needed and kept for
+// a while. Up to 32 Ki characters a paragraph's chunks start where its lines
+// start, so it wraps exactly as Qt's text box wraps it; a longer one is cut
+// at a space near every 2048 characters, found from a chunk's number alone,
+// and a line may end early there.
 class TextLines
 {
 public:
@@ -35,7 +40,7 @@ public:
     void setFont(const QFont& font);
     void setWidth(qreal width);
     // Forgets every layout; the document changed.
-    void clear() { m_layouts.clear(); }
+    void clear();
 
     qsizetype chunkCount(qsizetype paragraph) const;
     // Where chunk `chunk` starts; chunkStart(p, chunkCount(p)) is the paragraph's length.
@@ -72,10 +77,22 @@ private:
         return layout(line.paragraph, line.chunk).lineAt(line.line);
     }
 
+    struct LineStarts
+    {
+        std::vector<qsizetype> starts; // of the chunks found so far
+        bool complete = false;
+    };
+    bool wrapsWhole(qsizetype paragraph) const;
+    // The chunks of a paragraph that wraps whole, found at least past
+    // `column` and as far as `chunks` of them.
+    const LineStarts& findLineStarts(qsizetype paragraph, qsizetype column, qsizetype chunks) const;
+
     const TextDocument& m_document;
     QFont m_font;
     qreal m_width = 100;
     QCache<quint64, QTextLayout> m_layouts{1 << 18}; // characters
+    // By paragraph key: a paragraph's text has one key while it is unchanged.
+    mutable std::unordered_map<std::uint32_t, LineStarts> m_lineStarts;
 };
 
 } // namespace runtime::qt
