@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace runtime::qt {
 
-ShownLines::ShownLines(TextLines& lines)
+ShownLines::ShownLines(TextLines& lines, std::pair<qint64, qint64>* span)
     : m_lines(lines)
+    , m_span(span)
 {
+    becomeStale();
+}
+
+void ShownLines::becomeStale()
+{
+    m_shown.clear();
+    if (m_span)
+        *m_span = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
 }
 
 void ShownLines::setTop(const VisualLine& top)
@@ -16,7 +26,7 @@ void ShownLines::setTop(const VisualLine& top)
     m_top = std::min(m_lines.clamped(top), lastTop());
     if (m_top != old)
         keepPhase(old);
-    m_shown.clear();
+    becomeStale();
 }
 
 // Qt's text box scrolls its viewport by whole pixels and keeps the fraction
@@ -65,7 +75,7 @@ void ShownLines::setHeight(qreal height)
     if (height == m_height)
         return;
     m_height = height;
-    m_shown.clear();
+    becomeStale();
 }
 
 void ShownLines::invalidate()
@@ -80,7 +90,7 @@ void ShownLines::invalidate()
         m_top = next;
     else
         m_top = clamped;
-    m_shown.clear();
+    becomeStale();
 }
 
 qreal ShownLines::scrolledInTopParagraph() const
@@ -113,6 +123,8 @@ const std::vector<ShownLine>& ShownLines::lines() const
     const TextDocument& document = m_lines.document();
     m_offsets = {document.offsetOf(m_lines.start(m_shown.front().line)),
                  document.offsetOf(m_lines.end(m_shown.back().line))};
+    if (m_span)
+        *m_span = m_offsets;
     return m_shown;
 }
 

@@ -29,7 +29,9 @@ public:
     // line and below the last, and left of every line.
     static constexpr qreal margin = 4;
 
-    explicit ShownLines(TextLines& lines);
+    // `span`, when given, is kept as offsets() is, or as everything while the
+    // lines are stale: a caller reads it without a call.
+    explicit ShownLines(TextLines& lines, std::pair<qint64, qint64>* span = nullptr);
 
     const VisualLine& top() const noexcept { return m_top; }
     // Puts `top` at the top, kept in the text and no further down than the
@@ -87,7 +89,10 @@ private:
     qreal m_height = 0;
     // The fraction of a pixel the lines sit above their place; see keepPhase.
     qreal m_phase = 0;
+    void becomeStale();
+
     mutable std::vector<ShownLine> m_shown; // empty when stale
+    std::pair<qint64, qint64>* m_span;
     mutable std::pair<qint64, qint64> m_offsets;
 };
 

@@ -34,7 +34,7 @@ std::pair<TextPosition, TextPosition> ordered(TextSelection selection)
 TextView::TextView(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_lines(std::make_unique<TextLines>(m_document))
-    , m_shown(std::make_unique<ShownLines>(*m_lines))
+    , m_shown(std::make_unique<ShownLines>(*m_lines, &m_shownSpan))
 {
     installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -77,12 +77,6 @@ void TextView::setSelection(TextSelection selection)
 void TextView::setCaret(TextPosition position)
 {
     moveCaret(position, Move::dropAnchor);
-}
-
-bool TextView::mayBeShown(qint64 offset) const
-{
-    const auto [first, end] = m_shown->offsets();
-    return offset >= first && offset <= end;
 }
 
 TextPosition TextView::firstShownPosition() const

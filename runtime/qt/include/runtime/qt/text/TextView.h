@@ -51,9 +51,12 @@ public:
     void setCaret(TextPosition position);
     // The first position shown at the top.
     TextPosition firstShownPosition() const;
-    // False when the character at `offset` is surely out of sight; cheap, for
-    // callers that ask of every offset of a long range.
-    bool mayBeShown(qint64 offset) const;
+    // False when the character at `offset` is surely out of sight; two
+    // comparisons, for callers that ask of every offset of a long range.
+    bool mayBeShown(qint64 offset) const noexcept
+    {
+        return offset >= m_shownSpan.first && offset <= m_shownSpan.second;
+    }
 
     // Replaces the text between two positions as the user's edit, undoably.
     void replace(TextPosition from, TextPosition to, const QString& text,
@@ -154,6 +157,10 @@ private:
 
     TextDocument m_document;
     // How the document wraps at the width, and which of its lines are in sight.
+    // The offsets of the lines in sight, as m_shown last laid them out, or
+    // everything when it has yet to (see mayBeShown). Before m_shown, which
+    // keeps it.
+    std::pair<qint64, qint64> m_shownSpan;
     std::unique_ptr<TextLines> m_lines;
     std::unique_ptr<ShownLines> m_shown;
     TextPosition m_anchor;
