@@ -14,6 +14,7 @@
 // - Ctrl+A selects nothing more: one item at a time is selected.
 // These are not steps of the tables below.
 #include "runtime/qt/list/ItemListView.h"
+#include "testsupport/Input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,10 +22,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStringListModel>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <memory>
 #include <string>
@@ -154,29 +152,6 @@ private:
     QStringListModel m_model;
 };
 
-void sendKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
-{
-    QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
-    QApplication::sendEvent(widget, &shortcut);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(widget, &release);
-}
-
-void mouse(QWidget* viewport, QEvent::Type type, Qt::KeyboardModifiers modifiers, QPoint at,
-           Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
-    QApplication::sendEvent(viewport, &event);
-}
-
-QPoint point(const QString& coordinates)
-{
-    const QStringList parts = coordinates.split(u',');
-    return {parts.value(0).toInt(), parts.value(1).toInt()};
-}
-
 // Steps, as the tables write them: a key sequence ("Ctrl+End", "PgDown"),
 // "type:text", "click:x,y", "ctrl-click:x,y", "shift-click:x,y", "double:x,y",
 // "wheel:dy" (in eighths of a degree), "shift-wheel:dy".
@@ -190,20 +165,22 @@ void apply(Box& box, const QString& step)
     const QString argument = colon < 0 ? QString() : step.mid(colon + 1);
     if (kind == u"type") {
         for (const QChar c : argument)
-            sendKey(widget, Qt::Key_unknown, {}, QString(c));
+            input::key(widget, Qt::Key_unknown, {}, QString(c));
     } else if (kind == u"click" || kind == u"ctrl-click" || kind == u"shift-click") {
         const Qt::KeyboardModifiers modifiers = kind == u"click"        ? Qt::NoModifier
                                                 : kind == u"ctrl-click" ? Qt::ControlModifier
                                                                         : Qt::ShiftModifier;
-        const QPoint at = point(argument);
-        mouse(viewport, QEvent::MouseButtonPress, modifiers, at, Qt::LeftButton);
-        mouse(viewport, QEvent::MouseButtonRelease, modifiers, at, {});
+        const QPoint at = input::point(argument);
+        input::mouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, modifiers,
+                     at);
+        input::mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, modifiers, at);
     } else if (kind == u"double") {
-        const QPoint at = point(argument);
-        mouse(viewport, QEvent::MouseButtonPress, {}, at, Qt::LeftButton);
-        mouse(viewport, QEvent::MouseButtonRelease, {}, at, {});
-        mouse(viewport, QEvent::MouseButtonDblClick, {}, at, Qt::LeftButton);
-        mouse(viewport, QEvent::MouseButtonRelease, {}, at, {});
+        const QPoint at = input::point(argument);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+            input::mouse(viewport, type, Qt::LeftButton,
+                         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {},
+                         at);
     } else if (kind == u"wheel" || kind == u"shift-wheel") {
         const QPoint at(viewport->width() / 2, viewport->height() / 2);
         QWheelEvent event(at, viewport->mapToGlobal(at), {}, {0, argument.toInt()}, Qt::NoButton,
@@ -219,7 +196,7 @@ void apply(Box& box, const QString& step)
             QString text;
             if (key == Qt::Key_Space && !(combination.keyboardModifiers() & Qt::ControlModifier))
                 text = u" "_qs;
-            sendKey(widget, key, combination.keyboardModifiers(), text);
+            input::key(widget, key, combination.keyboardModifiers(), text);
         }
     }
 }
@@ -229,22 +206,12 @@ class SideBySide
 public:
     explicit SideBySide(const std::vector<std::string>& list)
     {
-        m_window.setStyle(m_style.get());
-        QFont font(u"DejaVu Sans"_qs);
-        font.setPixelSize(13);
-        m_window.setFont(font);
-        m_ours = std::make_unique<OurList>(list, &m_window);
-        m_qts = std::make_unique<QtsList>(m_ours->shown(), &m_window);
-        for (Box* box : {static_cast<Box*>(m_ours.get()), static_cast<Box*>(m_qts.get())}) {
-            box->widget()->setStyle(m_style.get());
-            box->widget()->resize(listSize);
-        }
-        m_qts->widget()->move(listSize.width() + 10, 0);
-        m_window.resize(2 * listSize.width() + 10, listSize.height());
-        m_window.show();
+        m_ours = std::make_unique<OurList>(list, m_window.window());
+        m_qts = std::make_unique<QtsList>(m_ours->shown(), m_window.window());
+        m_window.show(m_ours->widget(), m_qts->widget(), listSize);
     }
 
-    bool ready() { return QTest::qWaitForWindowExposed(&m_window); }
+    bool ready() { return m_window.ready(); }
 
     bool run(const QStringList& steps, QString& failure)
     {
@@ -284,8 +251,7 @@ private:
         return u"%1,%2 %3x%4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
 
-    std::unique_ptr<QStyle> m_style{QStyleFactory::create(u"Fusion"_qs)};
-    QWidget m_window;
+    input::SideBySideWindow m_window;
     std::unique_ptr<OurList> m_ours;
     std::unique_ptr<QtsList> m_qts;
 };
@@ -394,18 +360,12 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) == "--seeds" && i + 1 < argc)
-            randomSeeds = std::atoi(argv[++i]);
-        else
-            arguments.push_back(argv[i]);
-    }
-    int count = int(arguments.size());
-    arguments.push_back(nullptr);
-    QApplication application(count, arguments.data());
+    input::Options options = input::parseOptions(argc, argv);
+    randomSeeds = options.seeds;
+    int count = options.qtTestCount();
+    QApplication application(count, options.qtTest.data());
     ListAsQtsTest test;
-    return QTest::qExec(&test, count, arguments.data());
+    return QTest::qExec(&test, count, options.qtTest.data());
 }
 
 #include "ListAsQtsTest.moc"

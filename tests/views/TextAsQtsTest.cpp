@@ -33,18 +33,16 @@
 // --seeds sets how many seeded random runs go through each text and size;
 // --trace prints both boxes' states after every step.
 #include "runtime/qt/text/TextView.h"
+#include "testsupport/Input.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QWheelEvent>
 
 #include <memory>
 #include <string>
@@ -291,16 +289,6 @@ private:
 //   (the second press of a double click held and moved), "middle:x,y",
 //   "wheel:dy" and "shift-wheel:dy", "ctrl-wheel:dy" (in eighths of a degree),
 //   "paste:text" (puts the text on the clipboard and pastes it).
-void sendKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
-{
-    QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
-    QApplication::sendEvent(widget, &shortcut);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(widget, &release);
-}
-
 QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
@@ -318,32 +306,11 @@ QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers)
     return {};
 }
 
-QPoint point(const QString& coordinates, int first = 0)
-{
-    const QStringList parts = coordinates.split(u',');
-    return {parts.value(first).toInt(), parts.value(first + 1).toInt()};
-}
-
-void mouse(QWidget* viewport, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
-           Qt::KeyboardModifiers modifiers, QPoint at)
-{
-    QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, modifiers);
-    QApplication::sendEvent(viewport, &event);
-}
-
 void click(QWidget* viewport, QPoint at, Qt::KeyboardModifiers modifiers = {},
            Qt::MouseButton button = Qt::LeftButton)
 {
-    mouse(viewport, QEvent::MouseButtonPress, button, button, modifiers, at);
-    mouse(viewport, QEvent::MouseButtonRelease, button, {}, modifiers, at);
-}
-
-void wheel(QWidget* viewport, int delta, Qt::KeyboardModifiers modifiers)
-{
-    const QPoint at(viewport->width() / 2, viewport->height() / 2);
-    QWheelEvent event(at, viewport->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &event);
+    input::mouse(viewport, QEvent::MouseButtonPress, button, button, modifiers, at);
+    input::mouse(viewport, QEvent::MouseButtonRelease, button, {}, modifiers, at);
 }
 
 void apply(Box& box, const QString& step)
@@ -358,48 +325,51 @@ void apply(Box& box, const QString& step)
         box.setCaret(argument.toInt());
     } else if (kind == u"type") {
         for (const QChar c : argument)
-            sendKey(widget, Qt::Key_unknown, {}, QString(c));
+            input::key(widget, Qt::Key_unknown, {}, QString(c));
     } else if (kind == u"paste") {
         QGuiApplication::clipboard()->setText(argument);
-        sendKey(widget, Qt::Key_V, Qt::ControlModifier, {});
+        input::key(widget, Qt::Key_V, Qt::ControlModifier, {});
     } else if (kind == u"click" || kind == u"shift-click" || kind == u"ctrl-click") {
         const Qt::KeyboardModifiers modifiers = kind == u"click"         ? Qt::NoModifier
                                                 : kind == u"shift-click" ? Qt::ShiftModifier
                                                                          : Qt::ControlModifier;
-        click(viewport, point(argument), modifiers);
+        click(viewport, input::point(argument), modifiers);
     } else if (kind == u"middle") {
-        click(viewport, point(argument), {}, Qt::MiddleButton);
+        click(viewport, input::point(argument), {}, Qt::MiddleButton);
     } else if (kind == u"double" || kind == u"triple") {
-        const QPoint at = point(argument);
+        const QPoint at = input::point(argument);
         click(viewport, at);
-        mouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, at);
-        mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, {}, at);
+        input::mouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, at);
+        input::mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, {}, at);
         if (kind == u"triple")
             click(viewport, at);
     } else if (kind == u"drag" || kind == u"double-drag") {
-        const QPoint from = point(argument);
-        const QPoint to = point(argument, 2);
+        const QPoint from = input::point(argument);
+        const QPoint to = input::point(argument, 2);
         if (kind == u"double-drag") {
             click(viewport, from);
-            mouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, from);
+            input::mouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {},
+                         from);
         } else {
-            mouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {}, from);
+            input::mouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {},
+                         from);
         }
-        mouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, (from + to) / 2);
-        mouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, to);
-        mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, {}, to);
+        input::mouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {},
+                     (from + to) / 2);
+        input::mouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, to);
+        input::mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, {}, to);
     } else if (kind == u"wheel" || kind == u"shift-wheel" || kind == u"ctrl-wheel") {
         const Qt::KeyboardModifiers modifiers = kind == u"wheel"         ? Qt::NoModifier
                                                 : kind == u"shift-wheel" ? Qt::ShiftModifier
                                                                          : Qt::ControlModifier;
-        wheel(viewport, argument.toInt(), modifiers);
+        input::wheel(viewport, argument.toInt(), modifiers);
     } else {
         const QKeySequence sequence = QKeySequence::fromString(step);
         QVERIFY2(!sequence.isEmpty(), qPrintable(u"unknown step "_qs + step));
         for (uint i = 0; i < uint(sequence.count()); ++i) {
             const QKeyCombination combination = sequence[i];
-            sendKey(widget, combination.key(), combination.keyboardModifiers(),
-                    keyText(combination.key(), combination.keyboardModifiers()));
+            input::key(widget, combination.key(), combination.keyboardModifiers(),
+                       keyText(combination.key(), combination.keyboardModifiers()));
         }
     }
 }
@@ -410,22 +380,12 @@ class SideBySide
 public:
     SideBySide(const std::string& bytes, QSize size)
     {
-        m_window.setStyle(m_style.get());
-        QFont font(u"DejaVu Sans"_qs);
-        font.setPixelSize(13);
-        m_window.setFont(font);
-        m_ours = std::make_unique<OurBox>(bytes, &m_window);
-        m_qts = std::make_unique<QtsBox>(m_ours->text(), &m_window);
-        for (Box* box : {static_cast<Box*>(m_ours.get()), static_cast<Box*>(m_qts.get())}) {
-            box->widget()->setStyle(m_style.get());
-            box->widget()->resize(size);
-        }
-        m_qts->widget()->move(size.width() + 10, 0);
-        m_window.resize(2 * size.width() + 10, size.height());
-        m_window.show();
+        m_ours = std::make_unique<OurBox>(bytes, m_window.window());
+        m_qts = std::make_unique<QtsBox>(m_ours->text(), m_window.window());
+        m_window.show(m_ours->widget(), m_qts->widget(), size);
     }
 
-    bool ready() { return QTest::qWaitForWindowExposed(&m_window); }
+    bool ready() { return m_window.ready(); }
 
     // Takes each step on both boxes and stops at the first where they part;
     // false then, with both states in `failure`.
@@ -469,8 +429,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QStyle> m_style{QStyleFactory::create(u"Fusion"_qs)};
-    QWidget m_window;
+    input::SideBySideWindow m_window;
     std::unique_ptr<OurBox> m_ours;
     std::unique_ptr<QtsBox> m_qts;
 };
@@ -673,21 +632,13 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // --seeds N is ours; the rest goes to Qt Test.
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) == "--seeds" && i + 1 < argc)
-            randomSeeds = std::atoi(argv[++i]);
-        else if (std::string(argv[i]) == "--trace")
-            trace = true;
-        else
-            arguments.push_back(argv[i]);
-    }
-    int count = int(arguments.size());
-    arguments.push_back(nullptr);
-    QApplication application(count, arguments.data());
+    input::Options options = input::parseOptions(argc, argv);
+    randomSeeds = options.seeds;
+    trace = options.trace;
+    int count = options.qtTestCount();
+    QApplication application(count, options.qtTest.data());
     TextAsQtsTest test;
-    return QTest::qExec(&test, count, arguments.data());
+    return QTest::qExec(&test, count, options.qtTest.data());
 }
 
 #include "TextAsQtsTest.moc"
