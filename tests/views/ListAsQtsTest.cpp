@@ -11,7 +11,10 @@
 // Where ours differs from Qt's on purpose, and why:
 // - A double click or Enter on an item starts no editing: the items are the
 //   text's pieces, shown and not edited.
-// - Ctrl+A selects nothing more: one item at a time is selected.
+// - A drag near or out of the list's top or bottom does not scroll it. Qt's
+//   list scrolls there on a timer of its own, which runs on for a moment
+//   after any drag and holds back the scroll the next key would make; so
+//   the random runs, which take their steps without pause, do not drag.
 // These are not steps of the tables below.
 #include "runtime/qt/list/ItemListView.h"
 #include "testsupport/Input.h"
@@ -154,6 +157,7 @@ private:
 
 // Steps, as the tables write them: a key sequence ("Ctrl+End", "PgDown"),
 // "type:text", "click:x,y", "ctrl-click:x,y", "shift-click:x,y", "double:x,y",
+// "drag:x,y,x2,y2",
 // "wheel:dy" (in eighths of a degree), "shift-wheel:dy".
 void apply(Box& box, const QString& step)
 {
@@ -174,6 +178,14 @@ void apply(Box& box, const QString& step)
         input::mouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, modifiers,
                      at);
         input::mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, modifiers, at);
+    } else if (kind == u"drag") {
+        const QPoint from = input::point(argument);
+        const QPoint to = input::point(argument, 2);
+        input::mouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {}, from);
+        input::mouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {},
+                     (from + to) / 2);
+        input::mouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, to);
+        input::mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, {}, to);
     } else if (kind == u"double") {
         const QPoint at = input::point(argument);
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
@@ -321,6 +333,9 @@ private slots:
         row("wheel deltas under a notch", u"wheel:-40 wheel:-40 wheel:-40"_qs);
         row("shift and the wheel pages", u"shift-wheel:-120"_qs);
         row("copy the current item", u"Down Down Ctrl+C"_qs);
+        row("a drag selects the row it ends on", u"drag:20,30,20,120"_qs);
+        row("a drag from a selected row", u"click:20,30 drag:20,30,20,70"_qs);
+        row("a drag below the last item", u"drag:20,30,20,500"_qs, 5);
     }
 
     void sameInputSameOutcome()

@@ -1,6 +1,7 @@
 #include "testsupport/Input.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringList>
@@ -15,20 +16,37 @@
 
 namespace input {
 
+namespace {
+
+// Milliseconds, as a platform stamps its events: what waits on the clock
+// (type-ahead, Qt's timers) sees the same time in the event as on the clock.
+quint64 now()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return quint64(clock.elapsed()) + 1000000;
+}
+
+} // namespace
+
 void key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
-    QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
-    QApplication::sendEvent(widget, &shortcut);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(widget, &release);
+    for (const QEvent::Type type :
+         {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, modifiers, text);
+        event.setTimestamp(now());
+        QApplication::sendEvent(widget, &event);
+    }
 }
 
 void mouse(QWidget* viewport, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
            Qt::KeyboardModifiers modifiers, QPoint at)
 {
     QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, modifiers);
+    event.setTimestamp(now());
     QApplication::sendEvent(viewport, &event);
 }
 

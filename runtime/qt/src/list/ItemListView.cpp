@@ -232,9 +232,9 @@ bool ItemListView::viewportEvent(QEvent* event)
 // selection: a key moves the current row and selects it (with Ctrl, onto the
 // selected row, it deselects); Space selects the current row, Ctrl+Space
 // deselects it; a press on an unselected row selects it, a Ctrl+click on the
-// selected row deselects it, and a press below the last row clears the
-// selection. The row under the mouse scrolls into sight only a moment after
-// the press, as in Qt, so that a double click finds the row where it was.
+// selected row deselects it, a drag selects the rows it goes over, and a
+// click below the last row clears the selection. The row under the mouse scrolls into sight only a
+// moment after the press, as in Qt, so that a double click finds the row where it was.
 
 void ItemListView::keyPressEvent(QKeyEvent* event)
 {
@@ -319,21 +319,36 @@ void ItemListView::mousePressEvent(QMouseEvent* event)
     event->accept();
     const int row = rowAt(event->position().toPoint());
     m_pressedRow = row;
-    if (row < 0) {
-        m_selectOnRelease = false;
-        m_selected = -1;
-        viewport()->update();
+    // A press on the selected row, or below the rows, waits for the release:
+    // there a Ctrl+release deselects the row, and a release below the rows
+    // clears the selection.
+    m_selectOnRelease = row < 0 || row == m_selected;
+    if (row < 0)
         return;
-    }
     const bool changed = row != m_current;
     m_current = row;
-    // A press on the selected row waits for the release: with Ctrl it
-    // deselects the row there.
-    m_selectOnRelease = row == m_selected;
     if (!m_selectOnRelease)
         m_selected = row;
     viewport()->update();
     m_delayedScroll.start(QApplication::doubleClickInterval() + 100, this);
+    if (changed)
+        notifyFocus();
+}
+
+void ItemListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    // Dragging over the rows selects the row under the mouse, as in Qt.
+    const int row = rowAt(event->position().toPoint());
+    if (row < 0)
+        return;
+    const bool changed = row != m_current;
+    m_current = row;
+    select(row, event->modifiers());
     if (changed)
         notifyFocus();
 }
@@ -349,8 +364,12 @@ void ItemListView::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_selectOnRelease = false;
     const int row = rowAt(event->position().toPoint());
-    if (row >= 0)
+    if (row >= 0) {
         select(row, event->modifiers());
+    } else {
+        m_selected = -1;
+        viewport()->update();
+    }
 }
 
 void ItemListView::mouseDoubleClickEvent(QMouseEvent* event)
