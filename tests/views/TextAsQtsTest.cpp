@@ -540,6 +540,13 @@ private slots:
         row("deletions one after another undo at once", prose,
             u"caret:10 Del Del Del Backspace Backspace Ctrl+Z"_qs);
         row("undo leaves a plain caret", prose, u"caret:4 Shift+Ctrl+Right Del Ctrl+Z"_qs);
+        row("typing after a paste is undone with it", prose, u"caret:3 paste:P type:X Ctrl+Z"_qs);
+        row("typing after a paste of lines is undone with it", prose,
+            u"caret:3 paste:P\nQ type:X Ctrl+Z"_qs);
+        row("a paste after typing is a step of its own", prose,
+            u"caret:3 type:T paste:P Ctrl+Z"_qs);
+        row("a paste after a paste is a step of its own", prose,
+            u"caret:3 paste:P Ctrl+V Ctrl+Z"_qs);
         row("punctuation and quotes are words", prose,
             u"caret:36 Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right"
             " Ctrl+Right Ctrl+Right Ctrl+Left Ctrl+Left"_qs);

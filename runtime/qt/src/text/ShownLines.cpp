@@ -85,8 +85,7 @@ void ShownLines::invalidate()
     // on from the paragraph after it.
     const VisualLine clamped = m_lines.clamped(m_top);
     VisualLine next = clamped;
-    if (clamped.paragraph == m_top.paragraph && clamped.chunk == m_top.chunk &&
-        clamped.line < m_top.line && m_lines.next(next))
+    if (clamped.paragraph == m_top.paragraph && clamped < m_top && m_lines.next(next))
         m_top = next;
     else
         m_top = clamped;

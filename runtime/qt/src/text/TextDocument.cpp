@@ -255,7 +255,7 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
     made.push_back(makeParagraph(std::move(pieces)));
 
     Edit edit;
-    if (kind == EditKind::typing)
+    if (kind == EditKind::typing || kind == EditKind::paste)
         edit.source = {typedStart, std::uint32_t(m_typed->size()) - typedStart, true};
     else if (kind == EditKind::deletion && from.paragraph == to.paragraph)
         edit.source = sourceOf(first, from.column, to.column);
@@ -365,17 +365,20 @@ void TextDocument::record(Edit edit)
 bool TextDocument::mergeWithLast(Edit& edit)
 {
     Edit& last = m_history.back();
-    if (edit.kind != last.kind || edit.kind == EditKind::other || last.inserted.size() != 1 ||
-        edit.inserted.size() != 1 || edit.removed != last.inserted ||
+    if (edit.inserted.size() != 1 || edit.removed.size() != 1 || last.inserted.empty() ||
+        edit.removed.front() != last.inserted.back() ||
+        edit.first != last.first + qsizetype(last.inserted.size()) - 1 ||
         edit.source.typed != last.source.typed || edit.source.length == 0)
         return false;
     const bool followsInSource = last.source.start + last.source.length == edit.source.start;
     if (edit.kind == EditKind::typing) {
-        // Typing on where the last typing ended, with nothing selected.
-        if (edit.from != edit.undone || edit.from != last.after || !followsInSource)
+        // Typing on where the last typing or paste ended, with nothing
+        // selected (Qt's undo takes typing after a paste with the paste).
+        if ((last.kind != EditKind::typing && last.kind != EditKind::paste) ||
+            edit.from != edit.undone || edit.from != last.after || !followsInSource)
             return false;
         last.source.length += edit.source.length;
-    } else {
+    } else if (edit.kind == EditKind::deletion && last.kind == EditKind::deletion) {
         // A deletion inside one paragraph that touches the last one: a Delete
         // at the same place, or a Backspace just before it.
         if (last.removed.size() != 1)
@@ -391,8 +394,10 @@ bool TextDocument::mergeWithLast(Edit& edit)
             return false;
         }
         last.from = edit.from;
+    } else {
+        return false;
     }
-    last.inserted = std::move(edit.inserted);
+    last.inserted.back() = edit.inserted.front();
     last.after = edit.after;
     return true;
 }

@@ -116,7 +116,7 @@ void TextView::paste(QClipboard::Mode mode)
 {
     const QString text = QGuiApplication::clipboard()->text(mode);
     if (!text.isEmpty())
-        replaceSelection(text, TextDocument::EditKind::other);
+        replaceSelection(text, TextDocument::EditKind::paste);
 }
 
 void TextView::offerSelection() const

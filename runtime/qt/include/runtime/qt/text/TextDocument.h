@@ -39,7 +39,7 @@ struct TextSelection
 class TextDocument
 {
 public:
-    enum class EditKind { typing, deletion, other };
+    enum class EditKind { typing, deletion, paste, other };
 
     TextDocument();
     ~TextDocument();
@@ -83,8 +83,9 @@ public:
     // Puts `text` in place of what lies between `from` and `to`; CR LF, CR,
     // LF, U+2028 and U+2029 in it break paragraphs. Returns where the new text
     // ends. Replacing nothing by nothing is no edit. As in Qt's text boxes,
-    // consecutive typing is one step of undo, and so are deletions one after
-    // another that touch (Delete and Backspace inside one paragraph).
+    // consecutive typing is one step of undo (with a paste just before it),
+    // and so are deletions one after another that touch (Delete and
+    // Backspace inside one paragraph).
     TextPosition replace(TextPosition from, TextPosition to, QStringView text,
                          EditKind kind = EditKind::other);
 
