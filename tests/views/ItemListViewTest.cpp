@@ -154,9 +154,21 @@ private slots:
         QAccessibleInterface* focused = face->focusChild();
         QVERIFY(focused);
         QCOMPARE(focused->text(QAccessible::Name), u"item 1"_qs);
+        // Nothing said twice: an item that shows whole has no description.
+        QCOMPARE(focused->text(QAccessible::Description), QString());
         QVERIFY(focused->state().selected);
         QCOMPARE(face->indexOfChild(focused), 1);
         QVERIFY(!face->child(0)->state().selected);
+    }
+
+    void aLongItemSaysHowLongItIs()
+    {
+        ItemListView view;
+        view.addItem(runtime::Text(std::string(5000, 'x')));
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(&view)->child(0);
+        QVERIFY(item);
+        QVERIFY(item->text(QAccessible::Name).endsWith(u'…'));
+        QCOMPARE(item->text(QAccessible::Description), u"cut short: 5000 characters in all"_qs);
     }
 
     void emptyListTakesKeysAndClicks()

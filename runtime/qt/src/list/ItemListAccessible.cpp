@@ -3,6 +3,7 @@
 #include "runtime/qt/list/ItemListView.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <unordered_map>
@@ -41,8 +42,16 @@ public:
             return {};
         if (kind == QAccessible::Name)
             return m_view->items().index(m_row).data(Qt::DisplayRole).toString();
-        if (kind == QAccessible::Description)
-            return m_view->items().index(m_row).data(Qt::ToolTipRole).toString();
+        // The name is the item; the description adds only what the name
+        // leaves out, so that a screen reader does not say the item twice.
+        if (kind == QAccessible::Description) {
+            const auto length = qsizetype(m_view->items().item(m_row).bytes().size());
+            if (length <= TextListModel::shownCharacters)
+                return {};
+            return QCoreApplication::translate("runtime::qt::ItemListView",
+                                               "cut short: %1 characters in all")
+                .arg(length);
+        }
         return {};
     }
 
