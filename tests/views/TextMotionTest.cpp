@@ -36,6 +36,9 @@ TextPosition moved(Move move, const TextDocument& document, TextPosition from)
     return from;
 }
 
+// Which word a position finds: a double click's, or a screen reader's.
+enum class Word { doubleClick, screenReader };
+
 // A document holding `text` as typed; '\n' breaks paragraphs.
 void fill(TextDocument& document, const QString& text)
 {
@@ -45,6 +48,7 @@ void fill(TextDocument& document, const QString& text)
 } // namespace
 
 Q_DECLARE_METATYPE(Move)
+Q_DECLARE_METATYPE(Word)
 
 class TextMotionTest : public QObject
 {
@@ -118,63 +122,60 @@ private slots:
         QCOMPARE(document.offsetOf(moved(move, document, document.positionAt(from))), to);
     }
 
-    void wordUnderCaretIsWhatADoubleClickSelects_data()
+    void wordsAreWhatTheySelect_data()
     {
+        QTest::addColumn<Word>("word");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("at");
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");
 
         const QString words = u"Ovo je... kraj. "_qs;
-        QTest::newRow("at a word's start") << words << 0 << 0 << 3;
-        QTest::newRow("inside a word") << words << 1 << 0 << 3;
-        QTest::newRow("just after a word's last letter: that word") << words << 3 << 0 << 3;
-        QTest::newRow("on a space: the word before") << u"reč  je"_qs << 4 << 0 << 3;
-        QTest::newRow("in a run of punctuation: the run") << words << 7 << 6 << 9;
-        QTest::newRow("at a paragraph's end after a space: nothing") << words << 16 << 16 << 16;
-        QTest::newRow("at a paragraph's end after a letter: the word")
-            << u"a reč"_qs << 5 << 2 << 5;
-        QTest::newRow("an empty paragraph") << u"a\n\nb"_qs << 2 << 2 << 2;
+        QTest::newRow("double click: at a word's start")
+            << Word::doubleClick << words << 0 << 0 << 3;
+        QTest::newRow("double click: inside a word") << Word::doubleClick << words << 1 << 0 << 3;
+        QTest::newRow("double click: just after a word's last letter: that word")
+            << Word::doubleClick << words << 3 << 0 << 3;
+        QTest::newRow("double click: on a space: the word before")
+            << Word::doubleClick << u"reč  je"_qs << 4 << 0 << 3;
+        QTest::newRow("double click: in a run of punctuation: the run")
+            << Word::doubleClick << words << 7 << 6 << 9;
+        QTest::newRow("double click: at a paragraph's end after a space: nothing")
+            << Word::doubleClick << words << 16 << 16 << 16;
+        QTest::newRow("double click: at a paragraph's end after a letter: the word")
+            << Word::doubleClick << u"a reč"_qs << 5 << 2 << 5;
+        QTest::newRow("double click: an empty paragraph")
+            << Word::doubleClick << u"a\n\nb"_qs << 2 << 2 << 2;
+
+        QTest::newRow("screen reader: at a word's start")
+            << Word::screenReader << u"reč je"_qs << 0 << 0 << 3;
+        QTest::newRow("screen reader: inside a word")
+            << Word::screenReader << u"reč je"_qs << 2 << 0 << 3;
+        QTest::newRow("screen reader: on a space: the space alone")
+            << Word::screenReader << u"reč je"_qs << 3 << 3 << 4;
+        QTest::newRow("screen reader: at the text's end: the word before")
+            << Word::screenReader << u"reč je"_qs << 6 << 4 << 6;
+        QTest::newRow("screen reader: on punctuation: that character")
+            << Word::screenReader << u"a...b"_qs << 2 << 2 << 3;
+        QTest::newRow("screen reader: in the second paragraph")
+            << Word::screenReader << u"ab\ncd ef"_qs << 7 << 6 << 8;
+        QTest::newRow("screen reader: an empty paragraph")
+            << Word::screenReader << u"a\n\nb"_qs << 2 << 2 << 2;
     }
 
-    void wordUnderCaretIsWhatADoubleClickSelects()
+    void wordsAreWhatTheySelect()
     {
+        QFETCH(Word, word);
         QFETCH(QString, text);
         QFETCH(int, at);
         QFETCH(int, start);
         QFETCH(int, end);
         TextDocument document;
         fill(document, text);
-        const auto [first, last] = motion::wordUnderCaret(document, document.positionAt(at));
-        QCOMPARE(document.offsetOf(first), start);
-        QCOMPARE(document.offsetOf(last), end);
-    }
-
-    void wordAroundIsWhatAScreenReaderReads_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("at");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("end");
-
-        QTest::newRow("at a word's start") << u"reč je"_qs << 0 << 0 << 3;
-        QTest::newRow("inside a word") << u"reč je"_qs << 2 << 0 << 3;
-        QTest::newRow("on a space: the space alone") << u"reč je"_qs << 3 << 3 << 4;
-        QTest::newRow("at the text's end: the word before") << u"reč je"_qs << 6 << 4 << 6;
-        QTest::newRow("on punctuation: that character") << u"a...b"_qs << 2 << 2 << 3;
-        QTest::newRow("in the second paragraph") << u"ab\ncd ef"_qs << 7 << 6 << 8;
-        QTest::newRow("an empty paragraph") << u"a\n\nb"_qs << 2 << 2 << 2;
-    }
-
-    void wordAroundIsWhatAScreenReaderReads()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, at);
-        QFETCH(int, start);
-        QFETCH(int, end);
-        TextDocument document;
-        fill(document, text);
-        const auto [first, last] = motion::wordAround(document, document.positionAt(at));
+        const TextPosition position = document.positionAt(at);
+        const auto [first, last] = word == Word::doubleClick
+                                       ? motion::wordUnderCaret(document, position)
+                                       : motion::wordAround(document, position);
         QCOMPARE(document.offsetOf(first), start);
         QCOMPARE(document.offsetOf(last), end);
     }

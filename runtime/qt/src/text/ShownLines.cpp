@@ -119,11 +119,11 @@ const std::vector<ShownLine>& ShownLines::lines() const
         m_shown.push_back({line, y, height});
         y += height;
     } while (y < m_height && m_lines.next(line));
-    const TextDocument& document = m_lines.document();
-    m_offsets = {document.offsetOf(m_lines.start(m_shown.front().line)),
-                 document.offsetOf(m_lines.end(m_shown.back().line))};
-    if (m_span)
-        *m_span = m_offsets;
+    if (m_span) {
+        const TextDocument& document = m_lines.document();
+        *m_span = {document.offsetOf(m_lines.start(m_shown.front().line)),
+                   document.offsetOf(m_lines.end(m_shown.back().line))};
+    }
     return m_shown;
 }
 

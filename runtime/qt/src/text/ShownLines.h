@@ -29,8 +29,10 @@ public:
     // line and below the last, and left of every line.
     static constexpr qreal margin = 4;
 
-    // `span`, when given, is kept as offsets() is, or as everything while the
-    // lines are stale: a caller reads it without a call.
+    // `span`, when given, is kept as the document's offsets from the first
+    // shown line's start to the last's end (no character outside them is in
+    // sight), or as everything while the lines are stale: a caller reads it
+    // without a call.
     explicit ShownLines(TextLines& lines, std::pair<qint64, qint64>* span = nullptr);
 
     const VisualLine& top() const noexcept { return m_top; }
@@ -52,15 +54,6 @@ public:
     // How many lines are shown whole; at least one.
     int wholeLineCount() const;
     const ShownLine& lastWholeLine() const { return lines()[std::size_t(wholeLineCount() - 1)]; }
-    // The document's offsets from the first shown line's start to the last's
-    // end: no character outside them is in sight.
-    std::pair<qint64, qint64> offsets() const
-    {
-        if (m_shown.empty())
-            lines();
-        return m_offsets;
-    }
-
     // How far the view has scrolled down from the start of the paragraph
     // at the top, as Qt's text box counts it for its mouse (its "vertical
     // offset"): the lines of that paragraph above the top, less where the
@@ -93,7 +86,6 @@ private:
 
     mutable std::vector<ShownLine> m_shown; // empty when stale
     std::pair<qint64, qint64>* m_span;
-    mutable std::pair<qint64, qint64> m_offsets;
 };
 
 } // namespace runtime::qt
