@@ -23,7 +23,7 @@ void ShownLines::becomeStale()
 void ShownLines::setTop(const VisualLine& top)
 {
     const VisualLine old = m_top;
-    m_top = std::min(m_lines.clamped(top), lastTop());
+    putTop(notPastLastTop(m_lines.clamped(top)));
     if (m_top != old)
         keepPhase(old);
     becomeStale();
@@ -78,17 +78,24 @@ void ShownLines::setHeight(qreal height)
     becomeStale();
 }
 
+void ShownLines::putTop(const VisualLine& top)
+{
+    m_top = top;
+    m_topNumber = m_lines.numberInParagraph(top);
+}
+
 void ShownLines::invalidate()
 {
     // As in Qt's text box, the top keeps its paragraph and its line number
     // there; when an edit has left the paragraph fewer lines, the view goes
     // on from the paragraph after it.
-    const VisualLine clamped = m_lines.clamped(m_top);
-    VisualLine next = clamped;
-    if (clamped.paragraph == m_top.paragraph && clamped < m_top && m_lines.next(next))
-        m_top = next;
-    else
-        m_top = clamped;
+    const bool numbered = m_topNumber >= 0 && m_top.paragraph < m_lines.document().paragraphCount();
+    const VisualLine kept =
+        numbered ? m_lines.numbered(m_top.paragraph, m_topNumber) : m_lines.clamped(m_top);
+    const bool fewer = numbered ? m_lines.numberInParagraph(kept) < m_topNumber
+                                : kept.paragraph == m_top.paragraph && kept < m_top;
+    VisualLine next = kept;
+    putTop(fewer && m_lines.next(next) ? next : kept);
     becomeStale();
 }
 
@@ -156,6 +163,27 @@ VisualLine ShownLines::lastTop() const
     // Room for both margins: when every line fits, the first line's top one
     // is shown too.
     return topAbove(m_lines.lastLine(), m_height - 2 * margin);
+}
+
+bool ShownLines::atLastTop() const
+{
+    VisualLine next = m_top;
+    return !m_lines.next(next) || notPastLastTop(next) == m_top;
+}
+
+VisualLine ShownLines::notPastLastTop(const VisualLine& top) const
+{
+    // Below lastTop() the lines from the top to the end fit in the room it
+    // leaves; above it they do not.
+    const qreal room = m_height - 2 * margin;
+    qreal used = 0;
+    VisualLine line = top;
+    do {
+        used += m_lines.height(line);
+        if (used > room)
+            return top;
+    } while (m_lines.next(line));
+    return std::min(top, topAbove(line, room));
 }
 
 int ShownLines::lastPageLineCount() const

@@ -62,6 +62,9 @@ public:
 
     // The top that shows the text's end with the bottom margin below it.
     VisualLine lastTop() const;
+    // Whether the top is lastTop(), found without laying out the text's
+    // end unless it is near.
+    bool atLastTop() const;
     // How many lines the view shows from lastTop() down: a page, as Qt's
     // text box counts one for its scroll bar and the wheel.
     int lastPageLineCount() const;
@@ -76,9 +79,16 @@ private:
     void keepPhase(const VisualLine& oldTop);
     // The highest top from which the lines down to `line` take at most `room`.
     VisualLine topAbove(const VisualLine& line, qreal room) const;
+    // `top`, or lastTop() when that is higher; only the lines from `top`
+    // down to a page below it are laid out unless the end is that near.
+    VisualLine notPastLastTop(const VisualLine& top) const;
+    void putTop(const VisualLine& top);
 
     TextLines& m_lines;
     VisualLine m_top;
+    // The top's number in its paragraph, which an edit leaves it; see
+    // TextLines::numberInParagraph.
+    qsizetype m_topNumber = 0;
     qreal m_height = 0;
     // The fraction of a pixel the lines sit above their place; see keepPhase.
     qreal m_phase = 0;

@@ -3,6 +3,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <climits>
 
 namespace runtime::qt {
 
@@ -12,22 +13,25 @@ constexpr qsizetype chunkSize = 2048;
 // How far back from a chunk's nominal end a space is looked for.
 constexpr qsizetype spaceSearch = 256;
 // A paragraph up to this long wraps exactly as one layout of it would; see
-// TextLines::findLineStarts. Finding where its lines start takes laying out
-// all of it once (its last lines are wanted as soon as it is shown): about
-// 10 ms for 32 Ki characters of prose, 50 ms for a word as long, and 300 ms
-// and 1.7 s for 1 Mi, hence the bound.
-constexpr qsizetype wrappedWhole = qsizetype(32) << 10;
+// LineStarts. Finding where its lines start takes laying it out from its
+// start as far as it is shown: at its end, about 160 ms for 1 Mi characters
+// of prose and 270 ms for a word as long, once for each width (Qt's own text
+// box takes 0.8 s and 190 s to show them, and as long again after every
+// key). Past it, the cost would grow without bound.
+constexpr qsizetype wrappedWhole = qsizetype(1) << 20;
 
 } // namespace
 
 TextLines::TextLines(const TextDocument& document)
     : m_document(document)
+    , m_lineStarts(document)
 {
 }
 
 void TextLines::setFont(const QFont& font)
 {
     m_font = font;
+    m_lineStarts.setFont(font);
     clear();
 }
 
@@ -37,6 +41,7 @@ void TextLines::setWidth(qreal width)
     if (width == m_width)
         return;
     m_width = width;
+    m_lineStarts.setWidth(width);
     clear();
 }
 
@@ -52,52 +57,18 @@ bool TextLines::wrapsWhole(qsizetype paragraph) const
     return length > chunkSize && length <= wrappedWhole;
 }
 
-// A paragraph that wraps whole is cut into chunks where its lines start, as
-// one layout of the whole paragraph would break them: from the last start
-// found, a window of text is laid out, and every line of it but the last
-// (which the window's end may have cut short) is taken. So the lines are
-// found only as far down the paragraph as they are needed, and once.
-const TextLines::LineStarts& TextLines::findLineStarts(qsizetype paragraph, qsizetype column,
-                                                       qsizetype chunks) const
+void TextLines::edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column,
+                       qsizetype removed, qsizetype inserted, bool sameAfter)
 {
-    // Each edit of a paragraph gives it a new key; old ones are let go in bulk.
-    if (m_lineStarts.size() > 4096)
-        m_lineStarts.clear();
-    LineStarts& found = m_lineStarts[m_document.paragraphKey(paragraph)];
-    if (found.starts.empty())
-        found.starts.push_back(0);
-    const qsizetype length = m_document.paragraphLength(paragraph);
-    while (!found.complete &&
-           (found.starts.back() <= column || qsizetype(found.starts.size()) <= chunks)) {
-        const qsizetype from = found.starts.back();
-        const qsizetype window = 2 * chunkSize;
-        if (from + window >= length) {
-            found.complete = true;
-            break;
-        }
-        QTextLayout layout(m_document.paragraphText(paragraph, from, window), m_font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qsizetype lastStart = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(m_width);
-            lastStart = line.textStart();
-        }
-        layout.endLayout();
-        // A chunk of whole lines; one line as long as the window (at a huge
-        // width) is cut where the window ends.
-        found.starts.push_back(from + (lastStart > 0 ? lastStart : window));
-    }
-    return found;
+    if (wrapsWhole(paragraph))
+        m_lineStarts.edited(paragraph, oldKey, column, removed, inserted, sameAfter);
 }
 
 qsizetype TextLines::chunkCount(qsizetype paragraph) const
 {
     const qsizetype length = m_document.paragraphLength(paragraph);
     if (wrapsWhole(paragraph))
-        return qsizetype(findLineStarts(paragraph, length, 0).starts.size());
+        return qsizetype(m_lineStarts.find(paragraph, length, 0).starts.size());
     return std::max<qsizetype>(1, (length + chunkSize - 1) / chunkSize);
 }
 
@@ -106,7 +77,7 @@ qsizetype TextLines::chunkStart(qsizetype paragraph, qsizetype chunk) const
     if (chunk <= 0)
         return 0;
     if (wrapsWhole(paragraph)) {
-        const LineStarts& found = findLineStarts(paragraph, -1, chunk);
+        const LineStarts::Chunks& found = m_lineStarts.find(paragraph, -1, chunk);
         return chunk < qsizetype(found.starts.size()) ? found.starts[std::size_t(chunk)]
                                                       : m_document.paragraphLength(paragraph);
     }
@@ -124,7 +95,7 @@ qsizetype TextLines::chunkAt(TextPosition position) const
 {
     if (wrapsWhole(position.paragraph)) {
         const std::vector<qsizetype>& starts =
-            findLineStarts(position.paragraph, position.column, 0).starts;
+            m_lineStarts.find(position.paragraph, position.column, 0).starts;
         const auto after = std::upper_bound(starts.begin(), starts.end(), position.column);
         return std::max<qsizetype>(0, (after - starts.begin()) - 1);
     }
@@ -154,14 +125,19 @@ std::unique_ptr<QTextLayout> TextLines::layoutWithPreedit(qsizetype paragraph, q
 {
     const qsizetype start = chunkStart(paragraph, chunk);
     const qsizetype end = chunkStart(paragraph, chunk + 1);
-    auto layout = std::make_unique<QTextLayout>(
-        m_document.paragraphText(paragraph, start, end - start), m_font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
+    std::unique_ptr<QTextLayout> layout;
+    if (wrapsWhole(paragraph) && preedit.isEmpty()) {
+        layout = m_lineStarts.shaped(paragraph, start, end);
+    } else {
+        layout = std::make_unique<QTextLayout>(
+            m_document.paragraphText(paragraph, start, end - start), m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        if (!preedit.isEmpty())
+            layout->setPreeditArea(preeditColumn, preedit);
+    }
     layout->setCacheEnabled(true);
-    if (!preedit.isEmpty())
-        layout->setPreeditArea(preeditColumn, preedit);
     qreal y = 0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -190,13 +166,33 @@ VisualLine TextLines::lastLine()
     return lineOf(m_document.end());
 }
 
+bool TextLines::endIsFound() const
+{
+    const qsizetype last = m_document.paragraphCount() - 1;
+    if (!wrapsWhole(last))
+        return true;
+    return m_lineStarts.complete(last);
+}
+
+bool TextLines::isLast(VisualLine line)
+{
+    return !next(line);
+}
+
+bool TextLines::hasChunk(qsizetype paragraph, qsizetype chunk) const
+{
+    if (wrapsWhole(paragraph))
+        return chunk < qsizetype(m_lineStarts.find(paragraph, -1, chunk).starts.size());
+    return chunk < chunkCount(paragraph);
+}
+
 bool TextLines::next(VisualLine& line)
 {
     if (line.line + 1 < layout(line.paragraph, line.chunk).lineCount()) {
         ++line.line;
         return true;
     }
-    if (line.chunk + 1 < chunkCount(line.paragraph)) {
+    if (hasChunk(line.paragraph, line.chunk + 1)) {
         line = {line.paragraph, line.chunk + 1, 0};
         return true;
     }
@@ -280,10 +276,31 @@ qreal TextLines::xOf(TextPosition position)
 VisualLine TextLines::clamped(VisualLine line)
 {
     line.paragraph = std::clamp<qsizetype>(line.paragraph, 0, m_document.paragraphCount() - 1);
-    line.chunk = std::clamp<qsizetype>(line.chunk, 0, chunkCount(line.paragraph) - 1);
+    line.chunk = std::max<qsizetype>(line.chunk, 0);
+    if (!hasChunk(line.paragraph, line.chunk))
+        line.chunk = chunkCount(line.paragraph) - 1;
     line.line =
         std::clamp(line.line, 0, std::max(0, layout(line.paragraph, line.chunk).lineCount() - 1));
     return line;
+}
+
+qsizetype TextLines::numberInParagraph(const VisualLine& line)
+{
+    if (!wrapsWhole(line.paragraph))
+        return chunkCount(line.paragraph) == 1 ? line.line : -1;
+    const LineStarts::Chunks& found = m_lineStarts.find(line.paragraph, -1, line.chunk);
+    return found.firstLines[std::size_t(line.chunk)] + line.line;
+}
+
+VisualLine TextLines::numbered(qsizetype paragraph, qsizetype number)
+{
+    if (!wrapsWhole(paragraph))
+        return clamped({paragraph, 0, int(std::min<qsizetype>(number, INT_MAX))});
+    const std::vector<qsizetype>& firstLines =
+        m_lineStarts.find(paragraph, -1, 0, number).firstLines;
+    const auto after = std::upper_bound(firstLines.begin(), firstLines.end(), number);
+    const qsizetype chunk = (after - firstLines.begin()) - 1;
+    return clamped({paragraph, chunk, int(number - firstLines[std::size_t(chunk)])});
 }
 
 } // namespace runtime::qt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineStarts.h"
 #include "runtime/qt/text/TextDocument.h"
 
 #include <QCache>
@@ -8,8 +9,6 @@
 
 #include <compare>
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 namespace runtime::qt {
 
@@ -26,7 +25,7 @@ struct VisualLine
 // The document cut into lines at a width. A paragraph is laid out in chunks
 // of about 2048 characters, so that a paragraph of any length costs only what
 // is laid out of it; a chunk is laid out when it is first needed and kept for
-// a while. Up to 32 Ki characters a paragraph's chunks start where its lines
+// a while. Up to 1 Mi characters a paragraph's chunks start where its lines
 // start, so it wraps exactly as Qt's text box wraps it; a longer one is cut
 // at a space near every 2048 characters, found from a chunk's number alone,
 // and a line may end early there.
@@ -41,6 +40,14 @@ public:
     void setWidth(qreal width);
     // Forgets every layout; the document changed.
     void clear();
+    // Paragraph `paragraph` was made from the one that had key `oldKey` by
+    // putting `inserted` characters in place of the `removed` ones at
+    // `column`; when `sameAfter`, what followed them is unchanged. The lines
+    // that start before the edit are kept, and with `sameAfter` those after
+    // it too, once the lines laid out again meet one of them (soon, in
+    // prose; a text that never meets them is laid out again as needed).
+    void edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column, qsizetype removed,
+                qsizetype inserted, bool sameAfter);
 
     qsizetype chunkCount(qsizetype paragraph) const;
     // Where chunk `chunk` starts; chunkStart(p, chunkCount(p)) is the paragraph's length.
@@ -54,6 +61,11 @@ public:
 
     VisualLine lineOf(TextPosition position);
     VisualLine lastLine();
+    // Whether lastLine() is found without laying out much of the text.
+    bool endIsFound() const;
+    // Whether no line follows `line`; unlike a comparison with lastLine(),
+    // this lays out nothing past it.
+    bool isLast(VisualLine line);
     bool next(VisualLine& line);
     bool previous(VisualLine& line);
     qreal height(const VisualLine& line);
@@ -71,28 +83,30 @@ public:
     // Keeps line in the document after an edit or a change of width.
     VisualLine clamped(VisualLine line);
 
+    // A line's number in its paragraph, which an edit of the paragraph
+    // leaves to it, as Qt's text box keeps it; -1 in a paragraph too long
+    // to be wrapped exactly, where only its chunk and its line there say it.
+    qsizetype numberInParagraph(const VisualLine& line);
+    // The line with that number in the paragraph, or the paragraph's last
+    // line when it has fewer.
+    VisualLine numbered(qsizetype paragraph, qsizetype number);
+
 private:
     QTextLine textLine(const VisualLine& line)
     {
         return layout(line.paragraph, line.chunk).lineAt(line.line);
     }
 
-    struct LineStarts
-    {
-        std::vector<qsizetype> starts; // of the chunks found so far
-        bool complete = false;
-    };
     bool wrapsWhole(qsizetype paragraph) const;
-    // The chunks of a paragraph that wraps whole, found at least past
-    // `column` and as far as `chunks` of them.
-    const LineStarts& findLineStarts(qsizetype paragraph, qsizetype column, qsizetype chunks) const;
+    // Whether the paragraph has a chunk `chunk`, found without those after it.
+    bool hasChunk(qsizetype paragraph, qsizetype chunk) const;
 
     const TextDocument& m_document;
     QFont m_font;
     qreal m_width = 100;
     QCache<quint64, QTextLayout> m_layouts{1 << 18}; // characters
-    // By paragraph key: a paragraph's text has one key while it is unchanged.
-    mutable std::unordered_map<std::uint32_t, LineStarts> m_lineStarts;
+    // The chunks of the paragraphs that wrap whole.
+    LineStarts m_lineStarts;
 };
 
 } // namespace runtime::qt

@@ -203,7 +203,16 @@ void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind
                         m_document.offsetOf(to) - offset <= longestNotifiedText &&
                         text.size() <= longestNotifiedText;
     const QString removed = notify ? m_document.text(from, to) : QString();
+    const std::uint32_t oldKey = m_document.paragraphKey(from.paragraph);
+    const qsizetype paragraphs = m_document.paragraphCount();
+    const qsizetype kept = m_document.paragraphLength(from.paragraph) - (to.column - from.column);
     const TextPosition after = m_document.replace(from, to, text, kind);
+    // Within one paragraph the lines around the edit are all that can break
+    // otherwise; else only those before it stay.
+    const bool within = from.paragraph == to.paragraph && paragraphs == m_document.paragraphCount();
+    const qsizetype length = m_document.paragraphLength(from.paragraph);
+    m_lines->edited(from.paragraph, oldKey, from.column, within ? to.column - from.column : 0,
+                    within ? length - kept : 0, within);
     documentChanged();
     moveCaret(after, Move::dropAnchor);
     if (notify)
@@ -244,7 +253,7 @@ TextPosition TextView::positionAtPoint(QPoint point) const
     // its last line its end, as in Qt.
     if (point.y() < shown.y && shown.line == VisualLine{})
         return {};
-    if (point.y() >= shown.bottom() && shown.line == m_lines->lastLine())
+    if (point.y() >= shown.bottom() && m_lines->isLast(shown.line))
         return m_document.end();
     return m_lines->positionAtX(shown.line, point.x() - margin);
 }
@@ -408,16 +417,21 @@ qint64 TextView::scrollUnit() const
 
 // The scroll bar counts characters: its value is the offset of the top line's
 // start, its page the characters shown, so it is exact without laying out
-// the lines above or below.
+// the lines above or below. Its end is where the top that shows the text's
+// end starts; while a long paragraph at the end has not been laid out that
+// far, a page's worth of characters before the end stands for it.
 void TextView::updateScrollBar()
 {
     const qint64 unit = scrollUnit();
     const qint64 top = m_document.offsetOf(m_lines->start(m_shown->top()));
     const qint64 shown = m_document.offsetOf(m_lines->end(m_shown->lastWholeLine().line)) - top;
+    const qint64 lastTop = m_lines->endIsFound()
+                               ? m_document.offsetOf(m_lines->start(m_shown->lastTop()))
+                               : std::max(top, m_document.characterCount() - shown);
 
     m_settingScrollBar = true;
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, int(m_document.offsetOf(m_lines->start(m_shown->lastTop())) / unit));
+    bar->setRange(0, int(lastTop / unit));
     bar->setPageStep(int(std::max<qint64>(1, shown / unit)));
     bar->setSingleStep(1);
     bar->setValue(int(top / unit));

@@ -288,7 +288,7 @@ void TextView::turnPage(bool down, Move move)
         const std::vector<ShownLine>& shown = m_shown->lines();
         const auto cut = std::find_if(shown.begin(), shown.end(),
                                       [height](const ShownLine& s) { return s.bottom() > height; });
-        const bool endInSight = cut == shown.end() && shown.back().line == m_lines->lastLine() &&
+        const bool endInSight = cut == shown.end() && m_lines->isLast(shown.back().line) &&
                                 shown.back().bottom() + ShownLines::margin <= height;
         if (!endInSight)
             setTop(cut == shown.end() ? shown.back().line : cut->line);
@@ -300,9 +300,10 @@ void TextView::turnPage(bool down, Move move)
                 break;
             }
         }
-        if (!target && caretLine != m_lines->lastLine()) {
+        if (!target && !m_lines->isLast(caretLine)) {
             VisualLine after = m_shown->lines().back().line;
-            target = m_lines->next(after) ? after : m_lines->lastLine();
+            m_lines->next(after);
+            target = after;
         }
     } else {
         // The new top is the highest line from which the lines above the old
@@ -564,8 +565,7 @@ void TextView::wheelEvent(QWheelEvent* event)
     const VisualLine before = m_shown->top();
     if (lines != 0)
         scrollLines(lines);
-    const bool atEnd =
-        m_wheelLines > 0 ? m_shown->top() == m_shown->lastTop() : m_shown->top() == VisualLine{};
+    const bool atEnd = m_wheelLines > 0 ? m_shown->atLastTop() : m_shown->top() == VisualLine{};
     if (m_shown->top() == before && (lines != 0 || atEnd))
         m_wheelLines = 0;
 }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "runtime/qt/text/TextDocument.h"
+
+#include <QFont>
+#include <QTextLayout>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace runtime::qt {
+
+// Where a long paragraph's lines start, as one layout of the whole paragraph
+// (Qt's text box lays out a paragraph so) would break them at a width, found
+// by laying out a window of text at a time from a line's start, and only as
+// far down the paragraph as is asked for. The paragraph is cut into chunks
+// of whole lines, each about a window long, which TextLines lays out on
+// their own.
+//
+// One layout of a paragraph shapes it in items of at most 4096 characters
+// (a tab is an item of its own), and no kerning reaches across an item's
+// end; a window is shaped with the same cuts, so that its lines are those of
+// the whole paragraph. That holds for text in the Latin script with common
+// signs, all a Windows-1250 file can hold; in a paragraph with letters of
+// other scripts Qt cuts items elsewhere too, and a line there may end a
+// letter apart from where Qt's would.
+class LineStarts
+{
+public:
+    struct Chunks
+    {
+        std::vector<qsizetype> starts;     // of the chunks found so far
+        std::vector<qsizetype> firstLines; // the number of each one's first line
+        bool complete = false;             // the last one goes to the end
+        // Where one layout of the paragraph cuts its items, as far as
+        // `scanned`; see itemCuts.
+        std::vector<qsizetype> cuts;
+        qsizetype scanned = 0;
+        qsizetype itemStart = 0;
+        bool latin = true;
+    };
+
+    explicit LineStarts(const TextDocument& document);
+
+    void setFont(const QFont& font) { m_font = font; }
+    void setWidth(qreal width) { m_width = width; }
+    void clear() { m_paragraphs.clear(); }
+
+    // The chunks of `paragraph`, found at least past `column`, as far as
+    // `chunks` of them, and past line number `line`.
+    const Chunks& find(qsizetype paragraph, qsizetype column, qsizetype chunks = 0,
+                       qsizetype line = -1) const;
+    // Whether all of the paragraph's chunks have been found.
+    bool complete(qsizetype paragraph) const;
+    // A layout of the paragraph's text from `from` to `to`, shaped as one
+    // layout of the whole paragraph shapes it; not laid out yet.
+    std::unique_ptr<QTextLayout> shaped(qsizetype paragraph, qsizetype from, qsizetype to) const;
+
+    // See TextLines::edited.
+    void edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column, qsizetype removed,
+                qsizetype inserted, bool sameAfter);
+
+private:
+    struct Paragraph
+    {
+        std::shared_ptr<Chunks> chunks;
+        // After an edit, the chunks of the text before it, whose lines past
+        // the edit are this text's lines `shift` characters further on,
+        // wherever the items are cut at the same places in both.
+        std::shared_ptr<const Chunks> before;
+        qsizetype shift = 0;
+        qsizetype editEnd = 0;
+    };
+
+    Paragraph& paragraphOf(qsizetype paragraph) const;
+    // Finds the item cuts as far as `to`.
+    void scanItems(qsizetype paragraph, Chunks& chunks, qsizetype to) const;
+    // The lines of a window of text from `from`, where a line starts, that
+    // its end cannot have moved: the end may have cut the last one short, and
+    // where the line before it broke may depend on what was cut.
+    std::vector<qsizetype> trustedStarts(qsizetype paragraph, Chunks& chunks, qsizetype from) const;
+    // Takes the chunk of before that starts where the last one found ends,
+    // when its lines are sure to be the same; whether it did.
+    bool takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const;
+    // How far past a chunk's end the text may change where its last line ends.
+    qsizetype lookahead() const;
+
+    const TextDocument& m_document;
+    QFont m_font;
+    qreal m_width = 100;
+    // By paragraph key: a paragraph's text has one key while it is unchanged.
+    mutable std::unordered_map<std::uint32_t, Paragraph> m_paragraphs;
+};
+
+} // namespace runtime::qt

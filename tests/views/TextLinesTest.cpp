@@ -1,0 +1,215 @@
+// Long paragraphs wrap where one layout of the whole paragraph wraps them,
+// as Qt's text box lays out a paragraph, however far down they are laid out
+// and after edits that keep the lines found before.
+#include "text/TextLines.h"
+
+#include <QTest>
+#include <QTextLayout>
+
+#include <vector>
+
+using runtime::qt::TextDocument;
+using runtime::qt::TextLines;
+using runtime::qt::TextPosition;
+using runtime::qt::VisualLine;
+
+namespace {
+
+QFont testFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    return font;
+}
+
+// Words of many lengths, punctuation, hyphens and Serbian letters, and now
+// and then a word longer than a narrow line.
+QString prose(qsizetype length)
+{
+    static const QStringList words = {u"Ovo"_qs,
+                                      u"je"_qs,
+                                      u"re\u010denica,"_qs,
+                                      u"a"_qs,
+                                      u"kra\u0107a"_qs,
+                                      u"\u2013"_qs,
+                                      u"\u017eivlje..."_qs,
+                                      u"crno-belo"_qs,
+                                      u"\u201eZdravo\u201c"_qs,
+                                      u"i"_qs,
+                                      u"\u0161to"_qs,
+                                      u"(dugo)"_qs,
+                                      u"nekakore\u010dnebezkrajaikona\u010dno"_qs};
+    QString text;
+    for (quint32 state = 1; text.size() < length;) {
+        state = state * 1103515245u + 12345u;
+        const quint32 pick = state >> 16;
+        text +=
+            words[qsizetype(pick % quint32(words.size()))] + (pick % 7 == 0 ? u"  "_qs : u" "_qs);
+    }
+    text.truncate(length);
+    return text;
+}
+
+// The starts of the lines of one layout of the whole paragraph.
+std::vector<qsizetype> oneLayoutsStarts(const QString& paragraph, qreal width)
+{
+    QTextLayout layout(paragraph, testFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<qsizetype> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+// The first paragraph's.
+std::vector<qsizetype> startsGoingDown(TextLines& lines)
+{
+    std::vector<qsizetype> starts;
+    VisualLine line;
+    do
+        starts.push_back(lines.start(line).column);
+    while (lines.next(line) && line.paragraph == 0);
+    return starts;
+}
+
+std::vector<qsizetype> startsGoingUpFromTheEnd(TextLines& lines)
+{
+    std::vector<qsizetype> starts;
+    VisualLine line = lines.lastLine();
+    do
+        starts.insert(starts.begin(), lines.start(line).column);
+    while (lines.previous(line));
+    return starts;
+}
+
+struct Paragraph
+{
+    explicit Paragraph(const QString& text, qreal width)
+        : lines(document)
+    {
+        document.replace({}, {}, text);
+        lines.setFont(testFont());
+        lines.setWidth(width);
+    }
+
+    // Puts `text` at `column` in place of `removed` characters, and tells
+    // the lines as the text box tells them.
+    void replace(qsizetype column, qsizetype removed, const QString& text)
+    {
+        const std::uint32_t oldKey = document.paragraphKey(0);
+        const qsizetype oldLength = document.paragraphLength(0);
+        document.replace({0, column}, {0, column + removed}, text);
+        const bool within = document.paragraphCount() == 1;
+        lines.edited(0, oldKey, column, within ? removed : 0,
+                     within ? document.paragraphLength(0) - oldLength + removed : 0, within);
+    }
+
+    TextDocument document;
+    TextLines lines;
+};
+
+} // namespace
+
+class TextLinesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aLongParagraphWrapsAsOneLayout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("width");
+        const QString longProse = prose(70'000);
+        const QString word(30'000, u'x');
+        const QString wordThenProse = QString(5000, u'\u0161') + u' ' + prose(20'000);
+        // A tab starts the count to the next item cut afresh.
+        QString withTabs = prose(30'000);
+        for (qsizetype at = 3000; at < withTabs.size(); at += 5111)
+            withTabs[at] = u'\t';
+        for (const qreal width : {90.5, 257.0, 700.0}) {
+            QTest::addRow("prose at %g", width) << longProse << width;
+            QTest::addRow("a word at %g", width) << word << width;
+            QTest::addRow("a long word, then prose, at %g", width) << wordThenProse << width;
+            QTest::addRow("prose with tabs at %g", width) << withTabs << width;
+        }
+    }
+
+    void aLongParagraphWrapsAsOneLayout()
+    {
+        QFETCH(QString, text);
+        QFETCH(qreal, width);
+        const std::vector<qsizetype> expected = oneLayoutsStarts(text, width);
+        {
+            Paragraph paragraph(text, width);
+            QCOMPARE(startsGoingDown(paragraph.lines), expected);
+        }
+        // Straight to the end, as Ctrl+End goes, then up.
+        Paragraph paragraph(text, width);
+        QCOMPARE(startsGoingUpFromTheEnd(paragraph.lines), expected);
+    }
+
+    void afterAnEditTheLinesAreThoseOfTheNewText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("column");
+        QTest::addColumn<qsizetype>("removed");
+        QTest::addColumn<QString>("inserted");
+        const QString text = prose(40'000);
+        QTest::newRow("a letter typed") << text << qsizetype(20'000) << qsizetype(0) << u"a"_qs;
+        QTest::newRow("a space typed into a word")
+            << text << qsizetype(20'003) << qsizetype(0) << u" "_qs;
+        QTest::newRow("a word deleted") << text << qsizetype(20'000) << qsizetype(6) << QString();
+        QTest::newRow("a word longer than a line pasted")
+            << text << qsizetype(9000) << qsizetype(0) << QString(300, u'w');
+        QTest::newRow("thousands of characters deleted")
+            << text << qsizetype(3000) << qsizetype(9000) << QString();
+        QTest::newRow("at the start") << text << qsizetype(0) << qsizetype(0) << u"Sad "_qs;
+        QTest::newRow("at the end") << text << text.size() << qsizetype(0) << u" kraj"_qs;
+        QTest::newRow("the paragraph broken in two")
+            << text << qsizetype(30'000) << qsizetype(0) << u"\n"_qs;
+        // Every line the same: the lines after the edit never start where
+        // those of before did, and are laid out again.
+        QTest::newRow("a letter typed into lines all alike")
+            << QString(u"re\u010d "_qs).repeated(8000) << qsizetype(100) << qsizetype(0) << u"e"_qs;
+    }
+
+    void afterAnEditTheLinesAreThoseOfTheNewText()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, column);
+        QFETCH(qsizetype, removed);
+        QFETCH(QString, inserted);
+        for (const qreal width : {90.5, 257.0}) {
+            Paragraph paragraph(text, width);
+            // Found to the end before the edit, so that the edit keeps them.
+            startsGoingDown(paragraph.lines);
+            paragraph.replace(column, removed, inserted);
+            const QString edited = paragraph.document.paragraphText(0);
+            QCOMPARE(startsGoingDown(paragraph.lines), oneLayoutsStarts(edited, width));
+        }
+    }
+
+    void aLinesNumberFindsItAgain()
+    {
+        Paragraph paragraph(prose(40'000), 257);
+        const std::vector<qsizetype> starts = oneLayoutsStarts(prose(40'000), 257);
+        for (const qsizetype number : {qsizetype(0), qsizetype(1), qsizetype(100), qsizetype(777),
+                                       qsizetype(starts.size()) - 1}) {
+            const VisualLine line = paragraph.lines.numbered(0, number);
+            QCOMPARE(paragraph.lines.start(line).column, starts[std::size_t(number)]);
+            QCOMPARE(paragraph.lines.numberInParagraph(line), number);
+        }
+        // Past the last line: the last.
+        const VisualLine past = paragraph.lines.numbered(0, qsizetype(starts.size()) + 5);
+        QCOMPARE(paragraph.lines.numberInParagraph(past), qsizetype(starts.size()) - 1);
+    }
+};
+
+QTEST_MAIN(TextLinesTest)
+#include "TextLinesTest.moc"
