@@ -88,6 +88,20 @@ const std::string& longParagraph()
     return text;
 }
 
+// A paragraph past what Qt's layout shapes as one item (4096 characters),
+// many times over.
+const std::string& veryLongParagraph()
+{
+    static const std::string text = [] {
+        std::string bytes;
+        for (int i = 0; bytes.size() < 40'000; ++i)
+            bytes += "Re\350 " + std::to_string(i) + (i % 9 == 0 ? " kra\346a, " : " ") +
+                     (i % 31 == 0 ? std::string(40, 'w') + " " : "");
+        return bytes;
+    }();
+    return text;
+}
+
 const std::string& manyLines()
 {
     static const std::string lines = numberedLines(80);
@@ -564,6 +578,11 @@ private slots:
             narrowSize);
         row("a long paragraph wraps as one in the window", longParagraph(),
             u"caret:1980 End Down End Down End Down End Down End Down End"_qs);
+        row("a paragraph many items long wraps as one", veryLongParagraph(),
+            u"caret:30000 End Down End Down End Down End type:Q Ctrl+End PgUp PgUp End"_qs,
+            narrowSize);
+        row("a paragraph many items long wraps as one in the window", veryLongParagraph(),
+            u"Ctrl+End PgUp Up End Ctrl+Home caret:12280 Down Down End"_qs);
         row("cut, paste and undo", prose, u"caret:3 Shift+Down Ctrl+X Ctrl+End Ctrl+V Ctrl+Z"_qs);
     }
 

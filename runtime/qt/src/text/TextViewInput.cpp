@@ -312,11 +312,14 @@ void TextView::turnPage(bool down, Move move)
         const VisualLine oldTop = m_shown->top();
         qreal caretY = -std::numeric_limits<qreal>::infinity();
         if (oldTop != VisualLine{}) {
+            // Measured, as in Qt's, from the top of the viewport's text,
+            // which lies where the glyphs of the line above the top end.
+            const qreal room = height + m_shown->lines().front().y;
             VisualLine top = oldTop;
             qreal used = 0;
             for (VisualLine above = oldTop; m_lines->previous(above);) {
                 used += m_lines->height(above);
-                if (used > height)
+                if (used > room)
                     break;
                 top = above;
             }
