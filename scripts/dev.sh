@@ -8,7 +8,8 @@
 # root (`package`), checks the code's format and runs clang-tidy over it
 # (`lint`), starts the viewer under a headless Wayland compositor and reads
 # its window (`wayland`), and compares the text box with Qt's under an X
-# server, where the primary selection and X11's key bindings are (`x11`).
+# server, where the primary selection, X11's key bindings and the accessibility
+# bus are (`x11`).
 # With ILUSTRACIJE_STRICT=1 in the environment (CI sets it), a compiler
 # warning fails the build.
 set -euo pipefail
@@ -23,7 +24,7 @@ windows_packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine wine64)
 package_packages=(dpkg-dev file desktop-file-utils appstream debootstrap)
 lint_packages=(clang-format clang-tidy)
 wayland_packages=(weston qt6-wayland at-spi2-core dbus-daemon dbus-bin python3-pyatspi)
-x11_packages=(xvfb xauth qt6-qpa-plugins)
+x11_packages=(xvfb xauth qt6-qpa-plugins at-spi2-core dbus-daemon dbus-bin)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
 usage() {
@@ -145,8 +146,14 @@ wayland)
 x11)
     install_missing_packages "${packages[@]}" "${x11_packages[@]}"
     configure_and_build linux
-    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-        "$build/tests/views/text_as_qts_tests"
+    # With the accessibility bus of a session bus of its own, so that the
+    # comparison also hears what both boxes tell a screen reader.
+    xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -euo pipefail -c '
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress >/dev/null
+        QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0"' \
+        "$build/tests/views/text_as_qts_tests" \
+        2> >(grep -v -e "^dbus-daemon\[" -e "^SpiRegistry daemon" >&2)
     ;;
 lint)
     install_missing_packages "${packages[@]}" "${lint_packages[@]}"

@@ -26,6 +26,15 @@
 //   clamps its top line its lines can still sit a pixel or so from ours, so
 //   a click within a pixel or two of a line's edge may land on the next line
 //   in one box and not in the other. Random clicks stay off the lines' edges.
+// - A removal is told with the text that went, so that a screen reader can
+//   say what Backspace took; Qt's box tells as many spaces.
+// What a screen reader hears is compared as it is left with it (see
+// takeHeard); where Qt's box tells it what is not so, its own faults, the
+// step is taken as ours:
+// - after an undo or a redo, the last selection Qt's box tells may be one
+//   that is no longer there;
+// - a removal that reaches the text's end is told one character longer
+//   than it is (its document counts the paragraph end it keeps there).
 // These are not steps of the tables below.
 //
 //   text_as_qts_tests [--seeds N] [--trace] [Qt Test's options]
@@ -35,6 +44,7 @@
 #include "runtime/qt/text/TextView.h"
 #include "testsupport/Input.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -44,8 +54,12 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using runtime::qt::TextView;
@@ -108,6 +122,127 @@ const std::string& manyLines()
     return lines;
 }
 
+// What the accessibility events a box sent in a step told a screen reader.
+// A reader keeps its own copy of the text from the changes it is told, so
+// those changes, one after another, must turn the text of before the step
+// into the text after it. The caret and the selection, when the step moved
+// them, must be told, and what was told last must be where they are. Qt's
+// box tells some things otherwise on the way (places it passes through,
+// moves that come back, several events for one edit); only what the reader
+// is left with is compared. Events go out only while a screen reader could
+// hear them (under X11 with the accessibility bus, as scripts/dev.sh x11
+// runs this).
+struct Change
+{
+    int at = 0;
+    qsizetype removed = 0;
+    QString inserted;
+};
+
+struct Heard
+{
+    int caret = -1;
+    std::optional<std::pair<int, int>> selection;
+    std::vector<Change> changes;
+};
+
+std::map<const QObject*, Heard>& heard()
+{
+    static std::map<const QObject*, Heard> heard;
+    return heard;
+}
+
+void hear(QAccessibleEvent* event)
+{
+    Heard& sender = heard()[event->object()];
+    const auto change = [&sender](int at, qsizetype removed, QString inserted) {
+        // Qt's box keeps a pasted line separator in its paragraph.
+        inserted.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        sender.changes.push_back({at, removed, inserted});
+    };
+    switch (event->type()) {
+    case QAccessible::TextCaretMoved:
+        sender.caret = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+        break;
+    case QAccessible::TextSelectionChanged: {
+        const auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
+        sender.selection = std::minmax(selection->selectionStart(), selection->selectionEnd());
+        break;
+    }
+    case QAccessible::TextInserted: {
+        const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        change(inserted->changePosition(), 0, inserted->textInserted());
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        change(removed->changePosition(), removed->textRemoved().size(), {});
+        break;
+    }
+    case QAccessible::TextUpdated: {
+        const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+        change(updated->changePosition(), updated->textRemoved().size(), updated->textInserted());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+struct Told
+{
+    // What the changes told make of the text before; empty when none was
+    // told, and a failure's words when one did not fit that text.
+    std::optional<QString> text;
+    QString described; // the changes, the caret and the selection told
+    QString selection;
+    bool selectionRight = true; // the last selection told is the one there is
+};
+
+// What a box's events of the step told, for a step that took the anchor
+// and the caret from `before` to `after` and its text from `oldText`.
+Told takeHeard(const QObject* sender, std::pair<int, int> before, std::pair<int, int> after,
+               const QString& oldText)
+{
+    const Heard step = std::exchange(heard()[sender], {});
+    Told told;
+    QStringList described;
+    if (!step.changes.empty()) {
+        QString text = oldText;
+        for (const Change& change : step.changes) {
+            described << u"at %1, %2 out, \"%3\" in"_qs.arg(change.at)
+                             .arg(change.removed)
+                             .arg(change.inserted.left(40));
+            if (change.at < 0 || change.at + change.removed > text.size()) {
+                told.text = u"a change past the text's end"_qs;
+                described << *told.text;
+                break;
+            }
+            text.replace(change.at, change.removed, change.inserted);
+        }
+        if (!told.text)
+            told.text = text;
+    }
+    if (after.second != before.second)
+        described << (step.caret < 0 ? u"no caret move"_qs : u"caret at %1"_qs.arg(step.caret));
+    const auto selected = [](std::pair<int, int> ends) {
+        return ends.first == ends.second ? std::pair{-1, -1}
+                                         : std::pair{std::min(ends.first, ends.second),
+                                                     std::max(ends.first, ends.second)};
+    };
+    if (selected(after) != selected(before)) {
+        const std::pair<int, int> last =
+            step.selection ? selected(*step.selection) : std::pair{-2, -2};
+        told.selectionRight = last == selected(after);
+        told.selection = last.first == -2 ? u"no selection told"_qs
+                         : last.first == -1
+                             ? u"selection gone"_qs
+                             : u"selection %1-%2"_qs.arg(last.first).arg(last.second);
+    }
+    told.described = described.join(u"; "_qs);
+    return told;
+}
+
 // Qt's text box with what a test needs to see of it.
 class QtsTextBox : public QPlainTextEdit
 {
@@ -125,8 +260,24 @@ struct State
     QString clipboard;
     bool undo = false;
     bool redo = false;
+    // What the step's accessibility events told; see takeHeard. Whether
+    // they told of a change that makes the text what it is, and where they
+    // left the caret and the selection.
+    bool changeHeard = false;
+    bool changeHeardRight = true;
+    QString caretHeard;
+    QString selectionHeard;
+    bool selectionHeardRight = true;
+    QString heard; // all of it in words, for a failure
 
-    bool operator==(const State&) const = default;
+    bool operator==(const State& other) const
+    {
+        return std::tie(text, caret, anchor, top, clipboard, undo, redo, changeHeard,
+                        changeHeardRight, caretHeard, selectionHeard) ==
+               std::tie(other.text, other.caret, other.anchor, other.top, other.clipboard,
+                        other.undo, other.redo, other.changeHeard, other.changeHeardRight,
+                        other.caretHeard, other.selectionHeard);
+    }
 
     QString describe(bool withText) const
     {
@@ -139,6 +290,8 @@ struct State
                 .arg(undo)
                 .arg(redo)
                 .arg(clipboard.left(40), selected.left(40));
+        if (!heard.isEmpty() || !selectionHeard.isEmpty())
+            described += u", heard: "_qs + heard + u"; "_qs + selectionHeard;
         if (withText)
             described += u", text \""_qs + text.left(300) + u'"';
         return described;
@@ -181,7 +334,32 @@ public:
     }
     const QString& clipboard() const { return m_clipboard; }
 
+protected:
+    // Adds to `state` what the box's accessibility events told since the
+    // last state.
+    State withHeard(State state, const QObject* sender) const
+    {
+        if (!QAccessible::isActive())
+            return state; // no screen reader could hear; nothing is sent
+        const Told told = takeHeard(sender, m_ends, {state.anchor, state.caret}, m_text);
+        m_ends = {state.anchor, state.caret};
+        m_text = state.text;
+        state.changeHeard = told.text.has_value();
+        state.changeHeardRight = !told.text || *told.text == state.text;
+        const qsizetype caretAt = told.described.indexOf(u"caret at"_qs);
+        state.caretHeard = told.described.contains(u"no caret move"_qs) ? u"none"_qs
+                           : caretAt >= 0 ? told.described.mid(caretAt).section(u';', 0, 0)
+                                          : QString();
+        state.selectionHeard = told.selection;
+        state.selectionHeardRight = told.selectionRight;
+        state.heard = told.described;
+        return state;
+    }
+
 private:
+    // The anchor, the caret and the text at the last state.
+    mutable std::pair<int, int> m_ends;
+    mutable QString m_text;
     QAbstractScrollArea* m_widget;
     QString m_clipboard;
     QString m_selection; // X11's primary selection, where there is one
@@ -202,13 +380,20 @@ public:
     State state() const override
     {
         const auto& document = m_view->document();
-        return {text(),
-                int(document.offsetOf(m_view->caret())),
-                int(document.offsetOf(m_view->selection().anchor)),
-                int(document.offsetOf(m_view->firstShownPosition())),
-                clipboard(),
-                document.canUndo(),
-                document.canRedo()};
+        return withHeard({text(),
+                          int(document.offsetOf(m_view->caret())),
+                          int(document.offsetOf(m_view->selection().anchor)),
+                          int(document.offsetOf(m_view->firstShownPosition())),
+                          clipboard(),
+                          document.canUndo(),
+                          document.canRedo(),
+                          false,
+                          true,
+                          {},
+                          {},
+                          true,
+                          {}},
+                         m_view);
     }
 
     void setCaret(int offset) override { m_view->setCaret(m_view->document().positionAt(offset)); }
@@ -236,13 +421,20 @@ public:
     State state() const override
     {
         const QTextCursor cursor = m_edit->textCursor();
-        return {m_edit->toPlainText(),
-                cursor.position(),
-                cursor.anchor(),
-                top(),
-                clipboard(),
-                m_edit->document()->isUndoAvailable(),
-                m_edit->document()->isRedoAvailable()};
+        return withHeard({m_edit->toPlainText(),
+                          cursor.position(),
+                          cursor.anchor(),
+                          top(),
+                          clipboard(),
+                          m_edit->document()->isUndoAvailable(),
+                          m_edit->document()->isRedoAvailable(),
+                          false,
+                          true,
+                          {},
+                          {},
+                          true,
+                          {}},
+                         m_edit);
     }
 
     QRect caretRect() const override { return m_edit->cursorRect(); }
@@ -405,14 +597,30 @@ public:
     // false then, with both states in `failure`.
     bool run(const QStringList& steps, QString& failure)
     {
+        // What setting the boxes up sent is no step's.
+        m_ours->state();
+        m_qts->state();
         for (qsizetype i = 0; i < steps.size(); ++i) {
             for (Box* box : {static_cast<Box*>(m_qts.get()), static_cast<Box*>(m_ours.get())}) {
                 box->takeClipboard();
                 apply(*box, steps[i]);
                 box->keepClipboard();
             }
-            const State qts = m_qts->state();
+            State qts = m_qts->state();
             const State ours = m_ours->state();
+            if (!ours.selectionHeardRight || !ours.changeHeardRight) {
+                failure = u"after step %1 (%2) of %3 our box told a screen reader what is not "
+                          "so:\n  %4"_qs.arg(i + 1)
+                              .arg(steps[i], steps.mid(0, i + 1).join(u' '), ours.describe(false));
+                return false;
+            }
+            // Qt's faults, not ours: see the top of this file.
+            if (!qts.selectionHeardRight) {
+                qts.selectionHeard = ours.selectionHeard;
+                qts.selectionHeardRight = true;
+            }
+            if (!qts.changeHeardRight && qts.heard.contains(u"past the text's end"_qs))
+                qts.changeHeardRight = true;
             if (trace)
                 qDebug().noquote()
                     << steps[i] << "\n  Qt's:" << qts.describe(false) << m_qts->caretRect()
@@ -572,6 +780,9 @@ private slots:
             u"wheel:-40 wheel:-40 wheel:-40 wheel:-60"_qs);
         row("Shift+wheel and Ctrl+wheel page", manyLines(), u"shift-wheel:-120 ctrl-wheel:-120"_qs);
         row("a pasted line separator breaks the line", prose, u"caret:5 paste:a\u2028b"_qs);
+        // A screen reader hears what went in: the CR LF is one line break.
+        row("a pasted CR LF is one line break", prose,
+            u"caret:5 paste:a\r\nb Ctrl+Z Ctrl+Shift+Z"_qs);
         row("Meta and a letter types it", prose, u"caret:5 Meta+X"_qs);
         row("a long paragraph wraps as one", longParagraph(),
             u"caret:2000 End Down End Down End Down End Down End Down End Down End Down End"_qs,
@@ -663,6 +874,7 @@ int main(int argc, char** argv)
     trace = options.trace;
     int count = options.qtTestCount();
     QApplication application(count, options.qtTest.data());
+    QAccessible::installUpdateHandler(hear);
     TextAsQtsTest test;
     return QTest::qExec(&test, count, options.qtTest.data());
 }

@@ -59,6 +59,7 @@ void TextView::setText(const runtime::Text& text)
     m_shown->invalidate();
     m_shown->setTop({});
     m_anchor = m_caret = {};
+    m_toldAnchor = m_toldCaret = 0;
     m_wantedX = -1;
     updateScrollBar();
     viewport()->update();
@@ -95,7 +96,7 @@ void TextView::replace(TextPosition from, TextPosition to, const QString& text,
 void TextView::selectAll()
 {
     // As in Qt's text box, the view stays where it is.
-    showSelection({{}, m_document.end()}, false, false);
+    showSelection({{}, m_document.end()}, false, false, Tell::selectionOnly);
 }
 
 void TextView::copy() const
@@ -144,22 +145,15 @@ void TextView::stepThroughHistory(bool back)
     const auto step = back ? m_document.nextUndo() : m_document.nextRedo();
     if (!step)
         return;
-    const auto removed = paragraphsToNotify(step->first, step->removed);
-    showUndoneSelection(back ? m_document.undo() : m_document.redo());
-    const auto inserted = paragraphsToNotify(step->first, step->inserted);
-    if (removed && inserted)
-        notifyTextChanged(m_document.offsetOf({step->first, 0}), *removed, *inserted);
-}
-
-std::optional<QString> TextView::paragraphsToNotify(qsizetype first, qsizetype count) const
-{
-    if (!QAccessible::isActive() || count <= 0)
-        return std::nullopt;
-    const TextPosition from{first, 0};
-    const TextPosition to{first + count - 1, m_document.paragraphLength(first + count - 1)};
-    if (m_document.offsetOf(to) - m_document.offsetOf(from) > longestNotifiedText)
-        return std::nullopt;
-    return m_document.text(from, to);
+    const qint64 offset = m_document.offsetOf(step->from);
+    const qint64 removedLength = m_document.offsetOf(step->to) - offset;
+    const bool tell = QAccessible::isActive() && toldWhole(removedLength, 0);
+    const QString removed = tell ? m_document.text(step->from, step->to) : QString();
+    const std::optional<TextSelection> selection = back ? m_document.undo() : m_document.redo();
+    documentChanged();
+    if (tell && toldWhole(0, m_document.offsetOf(step->end) - offset))
+        announceTextChange(offset, removed, m_document.text(step->from, step->end));
+    setSelection(*selection);
 }
 
 void TextView::removeSelectedText()
@@ -170,12 +164,13 @@ void TextView::removeSelectedText()
 
 void TextView::moveCaret(TextPosition position, Move move, bool keepColumn)
 {
-    showSelection({move == Move::keepAnchor ? m_anchor : position, position}, keepColumn);
+    const bool keep = move == Move::keepAnchor;
+    showSelection({keep ? m_anchor : position, position}, keepColumn, true,
+                  keep ? Tell::selectionAnyway : Tell::changes);
 }
 
-void TextView::showSelection(TextSelection selection, bool keepColumn, bool reveal)
+void TextView::showSelection(TextSelection selection, bool keepColumn, bool reveal, Tell tell)
 {
-    const TextSelection before = this->selection();
     if (!keepColumn)
         m_wantedX = -1;
     if (selection.caret != m_caret)
@@ -186,8 +181,7 @@ void TextView::showSelection(TextSelection selection, bool keepColumn, bool reve
         ensureVisible(m_caret);
     restartBlinking();
     viewport()->update();
-    if (before.anchor != m_anchor || before.caret != m_caret)
-        notifyCaretMoved();
+    announceCaret(tell);
 }
 
 void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind)
@@ -199,10 +193,10 @@ void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind
         return;
     }
     const qint64 offset = m_document.offsetOf(from);
-    const bool notify = QAccessible::isActive() &&
-                        m_document.offsetOf(to) - offset <= longestNotifiedText &&
-                        text.size() <= longestNotifiedText;
-    const QString removed = notify ? m_document.text(from, to) : QString();
+    const bool caretMoves = !text.isEmpty() || m_document.offsetOf(m_caret) > offset;
+    const bool tell =
+        QAccessible::isActive() && toldWhole(m_document.offsetOf(to) - offset, text.size());
+    const QString removed = tell ? m_document.text(from, to) : QString();
     const std::uint32_t oldKey = m_document.paragraphKey(from.paragraph);
     const qsizetype paragraphs = m_document.paragraphCount();
     const qsizetype kept = m_document.paragraphLength(from.paragraph) - (to.column - from.column);
@@ -214,17 +208,12 @@ void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind
     m_lines->edited(from.paragraph, oldKey, from.column, within ? to.column - from.column : 0,
                     within ? length - kept : 0, within);
     documentChanged();
+    // What went in as the document holds it (a CR LF is one line break), and
+    // before the caret moves, as Qt's boxes tell it.
+    if (tell)
+        announceTextChange(offset, removed, m_document.text(from, after));
+    m_editMovedCaret = caretMoves;
     moveCaret(after, Move::dropAnchor);
-    if (notify)
-        notifyTextChanged(offset, removed, text);
-}
-
-void TextView::showUndoneSelection(std::optional<TextSelection> selection)
-{
-    if (!selection)
-        return;
-    documentChanged();
-    setSelection(*selection);
 }
 
 void TextView::documentChanged()
@@ -476,29 +465,56 @@ void TextView::scrollBarAction(int action)
 
 // --- accessibility ---------------------------------------------------------
 
-void TextView::notifyCaretMoved()
+void TextView::announceCaret(Tell tell)
 {
+    const qint64 anchor = m_document.offsetOf(m_anchor);
+    const qint64 caret = m_document.offsetOf(m_caret);
+    const bool changed = caret != m_toldCaret || anchor != m_toldAnchor;
+    const bool caretMoved =
+        tell == Tell::caretAnyway || m_editMovedCaret.value_or(caret != m_toldCaret);
+    const bool hadSelection = m_toldAnchor != m_toldCaret;
+    m_toldAnchor = anchor;
+    m_toldCaret = caret;
+    m_editMovedCaret.reset();
     if (!QAccessible::isActive())
         return;
-    const int caret = int(std::min<qint64>(m_document.offsetOf(m_caret), INT_MAX));
-    if (hasSelection()) {
-        const auto [from, to] = ordered(selection());
-        QAccessibleTextSelectionEvent event(
-            this, int(std::min<qint64>(m_document.offsetOf(from), INT_MAX)),
-            int(std::min<qint64>(m_document.offsetOf(to), INT_MAX)));
-        event.setCursorPosition(caret);
+    const auto told = [](qint64 offset) { return int(std::min<qint64>(offset, INT_MAX)); };
+    const bool forced = tell == Tell::selectionAnyway || tell == Tell::selectionOnly;
+    if (forced || (changed && (hadSelection || anchor != caret))) {
+        QAccessibleTextSelectionEvent event(this, told(std::min(anchor, caret)),
+                                            told(std::max(anchor, caret)));
+        event.setCursorPosition(told(caret));
         QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextCursorEvent event(this, caret);
+    }
+    if (caretMoved && tell != Tell::selectionOnly) {
+        QAccessibleTextCursorEvent event(this, told(caret));
         QAccessible::updateAccessibility(&event);
     }
 }
 
-void TextView::notifyTextChanged(qint64 offset, const QString& removed, const QString& inserted)
+bool TextView::toldWhole(qint64 removed, qint64 inserted)
 {
-    QAccessibleTextUpdateEvent event(this, int(std::min<qint64>(offset, INT_MAX)), removed,
-                                     inserted);
-    QAccessible::updateAccessibility(&event);
+    return removed <= longestNotifiedText && inserted <= longestNotifiedText;
+}
+
+void TextView::announceTextChange(qint64 offset, const QString& removed, const QString& inserted)
+{
+    // As Qt's boxes tell it: an insertion, a removal, or both at once. The
+    // removal carries the text that went (Qt's carries as many spaces), so
+    // that a screen reader can say what Backspace took.
+    const int at = int(std::min<qint64>(offset, INT_MAX));
+    if (removed.isEmpty() && inserted.isEmpty())
+        return;
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, at, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, at, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, at, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 } // namespace runtime::qt

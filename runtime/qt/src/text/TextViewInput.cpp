@@ -238,12 +238,15 @@ bool TextView::handleEditingKeyThatReveals(QKeyEvent* event)
         // As Qt's: from the anchor to the end of the caret's paragraph.
         replace(m_anchor, motion::endOfParagraph(m_document, m_caret), {});
     else if (event->matches(QKeySequence::DeleteStartOfWord) && !hasSelection())
-        replace(motion::previousWord(m_document, m_caret), m_caret, {});
+        // The caret first goes to the word's start, as Qt's does.
+        replace(m_caret, motion::previousWord(m_document, m_caret), {});
     else if (event->matches(QKeySequence::DeleteEndOfWord) && !hasSelection())
         replace(m_caret, motion::nextWord(m_document, m_caret), {});
     else if (event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord))
+        // The caret stays where it is, as Qt's does: a screen reader hears
+        // the text go, and no move.
         hasSelection() ? removeSelectedText()
-                       : replace(m_caret, motion::nextCharacter(m_document, m_caret), {},
+                       : replace(motion::nextCharacter(m_document, m_caret), m_caret, {},
                                  TextDocument::EditKind::deletion);
     else if (event->matches(QKeySequence::Backspace) ||
              event->matches(QKeySequence::DeleteStartOfWord) ||
@@ -362,7 +365,7 @@ void TextView::mousePressEvent(QMouseEvent* event)
         const TextSelection paragraph = paragraphAround(m_caret);
         m_clickedWord.reset();
         m_clickedParagraph = paragraph;
-        showSelection(paragraph, false);
+        showSelection(paragraph, false, true, Tell::caretAnyway);
         return;
     }
     const TextPosition position = positionAtPoint(point);
@@ -538,7 +541,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     m_clickedParagraph.reset();
     m_clickedWord = word;
     // The press before has scrolled; like Qt's, the double click does not.
-    showSelection(word, false, false);
+    showSelection(word, false, false, Tell::caretAnyway);
     offerSelection();
     m_doubleClickPoint = QPointF(point.x(), point.y() + m_shown->scrolledInTopParagraph());
     m_tripleClickDeadline = QDeadlineTimer(QApplication::doubleClickInterval());

@@ -99,6 +99,11 @@ public:
         qsizetype first = 0;
         qsizetype removed = 0;
         qsizetype inserted = 0;
+        // The text it takes out lies between `from` and `to` before it, and
+        // what it puts in between `from` and `end` after it.
+        TextPosition from;
+        TextPosition to;
+        TextPosition end;
     };
     std::optional<Step> nextUndo() const;
     std::optional<Step> nextRedo() const;

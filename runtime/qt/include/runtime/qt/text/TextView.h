@@ -102,6 +102,11 @@ protected:
 
 private:
     enum class Move { keepAnchor, dropAnchor };
+    // What a screen reader is told of a new selection, as Qt's boxes tell
+    // it: what changed; the selection even when it did not (after a move
+    // that keeps the anchor); the caret even when it did not move (after a
+    // double click); or only the selection (Select All).
+    enum class Tell { changes, selectionAnyway, caretAnyway, selectionOnly };
 
     bool handleEditingKey(QKeyEvent* event);
     bool handleEditingKeyThatReveals(QKeyEvent* event);
@@ -110,17 +115,13 @@ private:
     void replaceSelection(const QString& text, TextDocument::EditKind kind);
     void documentChanged();
     // Shows a new selection, scrolling its caret into sight when `reveal`.
-    void showSelection(TextSelection selection, bool keepColumn, bool reveal = true);
+    void showSelection(TextSelection selection, bool keepColumn, bool reveal = true,
+                       Tell tell = Tell::changes);
     void stepThroughHistory(bool back);
     // Under X11, what is selected becomes what the middle button pastes.
     void offerSelection() const;
     // Shows the caret and starts its blinking afresh, as after each move.
     void restartBlinking();
-    // The text of `count` paragraphs from `first`, when a screen reader
-    // listens and it is short enough to tell it.
-    std::optional<QString> paragraphsToNotify(qsizetype first, qsizetype count) const;
-    // After an undo or a redo, the selection it gives.
-    void showUndoneSelection(std::optional<TextSelection> selection);
     // The place `lines` shown lines below (or above) `position` at the
     // column kept while moving up and down; nothing past the text's ends.
     std::optional<TextPosition> lineUpOrDown(TextPosition position, int lines);
@@ -152,8 +153,16 @@ private:
     void drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
                                const QTextLayout& layout, QPointF origin) const;
 
-    void notifyCaretMoved();
-    void notifyTextChanged(qint64 offset, const QString& removed, const QString& inserted);
+    // Tells a screen reader where the caret and the selection are, when
+    // either has moved since it was last told, as Qt's text boxes tell it:
+    // a selection that changes, appears or goes, then the caret when it
+    // moved (an edit that took it elsewhere and back moved it).
+    void announceCaret(Tell tell);
+    // Tells a screen reader that `removed` went and `inserted` came at
+    // `offset`, when it listens and the texts are short enough to tell.
+    void announceTextChange(qint64 offset, const QString& removed, const QString& inserted);
+    // Whether a change of that many characters is told with its text.
+    static bool toldWhole(qint64 removed, qint64 inserted);
 
     TextDocument m_document;
     // How the document wraps at the width, and which of its lines are in sight.
@@ -170,6 +179,13 @@ private:
     // The caret's height in the viewport when paging began; kept while only
     // the page keys move the caret.
     std::optional<qreal> m_pageCaretY;
+    // The offsets of the anchor and the caret a screen reader was last told
+    // (kept while none listens, as Qt's boxes keep them), and, right after an
+    // edit, whether it moved the caret (Qt's boxes tell an edit's move of the
+    // caret only when the text went from before it or came at it).
+    qint64 m_toldAnchor = 0;
+    qint64 m_toldCaret = 0;
+    std::optional<bool> m_editMovedCaret;
     // Lines the wheel has turned but not yet scrolled: a fraction, or what
     // is left of a turn the view could not follow.
     qreal m_wheelLines = 0;
