@@ -7,8 +7,8 @@
 # Wine (`windows`), builds the Debian package and tries it in a clean Debian 12
 # root (`package`), checks the code's format and runs clang-tidy over it
 # (`lint`), starts the viewer under a headless Wayland compositor and reads
-# its window (`wayland`), and compares the text box with Qt's under an X
-# server, where the primary selection, X11's key bindings and the accessibility
+# its window (`wayland`), and compares the text box and the list box with
+# Qt's under an X server, where the primary selection, X11's key bindings and the accessibility
 # bus are (`x11`).
 # With ILUSTRACIJE_STRICT=1 in the environment (CI sets it), a compiler
 # warning fails the build.
@@ -151,8 +151,8 @@ x11)
     xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -euo pipefail -c '
         dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
             org.a11y.Bus.GetAddress >/dev/null
-        QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0"' \
-        "$build/tests/views/text_as_qts_tests" \
+        for test in "$@"; do QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$test"; done' \
+        _ "$build/tests/views/text_as_qts_tests" "$build/tests/views/list_as_qts_tests" \
         2> >(grep -v -e "^dbus-daemon\[" -e "^SpiRegistry daemon" >&2)
     ;;
 lint)

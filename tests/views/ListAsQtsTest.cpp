@@ -2,7 +2,10 @@
 // QListView over a QStringListModel with single selection, set up as the
 // window sets up ours (the same items, font, style and size), and after every
 // step both must agree on the current row, the selected row, the top row
-// shown and the clipboard.
+// shown, the clipboard, and what a screen reader was told: the item that
+// took the focus and the items selected and let go, in the order told (these
+// go out only while a screen reader could hear them, under X11 with the
+// accessibility bus, as scripts/dev.sh x11 runs this).
 //
 //   list_as_qts_tests [--seeds N] [Qt Test's options]
 //
@@ -19,6 +22,7 @@
 #include "runtime/qt/list/ItemListView.h"
 #include "testsupport/Input.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QListView>
@@ -27,8 +31,10 @@
 #include <QStringListModel>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using runtime::qt::ItemListView;
@@ -53,6 +59,40 @@ std::vector<std::string> items(int count)
     return list;
 }
 
+// What each list has told a screen reader since it was last asked.
+std::map<const QObject*, QStringList>& heard()
+{
+    static std::map<const QObject*, QStringList> heard;
+    return heard;
+}
+
+void hear(QAccessibleEvent* event)
+{
+    const char* what = nullptr;
+    switch (event->type()) {
+    case QAccessible::Focus:
+        what = "focus on";
+        break;
+    case QAccessible::Selection:
+        what = "only selected";
+        break;
+    case QAccessible::SelectionAdd:
+        what = "selected";
+        break;
+    case QAccessible::SelectionRemove:
+        what = "let go";
+        break;
+    default:
+        return;
+    }
+    heard()[event->object()] << u"%1 %2"_qs.arg(QLatin1StringView(what)).arg(event->child());
+}
+
+QString takeHeard(const QObject* sender)
+{
+    return std::exchange(heard()[sender], {}).join(u", "_qs);
+}
+
 // What both lists must agree on after each step.
 struct State
 {
@@ -60,15 +100,16 @@ struct State
     int selected = -1; // -1 for none
     int top = 0;
     QString clipboard;
+    QString heard;
 
     bool operator==(const State&) const = default;
 
     QString describe() const
     {
-        return u"current %1, selected %2, top %3, clipboard \"%4\""_qs.arg(current)
+        return u"current %1, selected %2, top %3, clipboard \"%4\", heard: %5"_qs.arg(current)
             .arg(selected)
             .arg(top)
-            .arg(clipboard);
+            .arg(clipboard, heard);
     }
 };
 
@@ -119,7 +160,8 @@ public:
 
     State state() const override
     {
-        return {m_view->currentRow(), m_view->selectedRow(), m_view->firstShownRow(), clipboard()};
+        return {m_view->currentRow(), m_view->selectedRow(), m_view->firstShownRow(), clipboard(),
+                takeHeard(m_view)};
     }
     QRect rowRect(int row) const override { return m_view->rowRect(row); }
 
@@ -146,7 +188,7 @@ public:
     {
         const QModelIndexList selected = m_view->selectionModel()->selectedRows();
         return {m_view->currentIndex().row(), selected.isEmpty() ? -1 : selected.front().row(),
-                m_view->verticalScrollBar()->value(), clipboard()};
+                m_view->verticalScrollBar()->value(), clipboard(), takeHeard(m_view)};
     }
     QRect rowRect(int row) const override { return m_view->visualRect(m_model.index(row)); }
 
@@ -227,6 +269,12 @@ public:
 
     bool run(const QStringList& steps, QString& failure)
     {
+        // Each list has had the focus once, as the steps give it to each in
+        // turn; what setting them up told is no step's.
+        m_qts->widget()->setFocus();
+        m_ours->widget()->setFocus();
+        m_ours->state();
+        m_qts->state();
         for (qsizetype i = 0; i < steps.size(); ++i) {
             for (Box* box : {static_cast<Box*>(m_qts.get()), static_cast<Box*>(m_ours.get())}) {
                 box->takeClipboard();
@@ -379,6 +427,7 @@ int main(int argc, char** argv)
     randomSeeds = options.seeds;
     int count = options.qtTestCount();
     QApplication application(count, options.qtTest.data());
+    QAccessible::installUpdateHandler(hear);
     ListAsQtsTest test;
     return QTest::qExec(&test, count, options.qtTest.data());
 }

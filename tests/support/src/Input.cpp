@@ -88,7 +88,9 @@ void SideBySideWindow::show(QWidget* ours, QWidget* qts, QSize size)
 
 bool SideBySideWindow::ready()
 {
-    return QTest::qWaitForWindowExposed(&m_window);
+    // Active, so that the view given the focus has it, as a user's has.
+    m_window.activateWindow();
+    return QTest::qWaitForWindowExposed(&m_window) && QTest::qWaitForWindowActive(&m_window);
 }
 
 Options parseOptions(int argc, char** argv)

@@ -55,9 +55,9 @@ void ItemListView::setCurrentRow(int row)
         return;
     row = std::clamp(row, 0, rowCount() - 1);
     const bool changed = row != m_current;
-    m_current = m_selected = row;
+    m_current = row;
+    setSelected(row);
     ensureVisible(row);
-    viewport()->update();
     if (changed)
         notifyFocus();
 }
@@ -306,8 +306,26 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
 
 void ItemListView::select(int row, Qt::KeyboardModifiers modifiers)
 {
-    m_selected = (modifiers & Qt::ControlModifier) && row == m_selected ? -1 : row;
+    setSelected((modifiers & Qt::ControlModifier) && row == m_selected ? -1 : row);
+}
+
+void ItemListView::setSelected(int row)
+{
+    const int before = std::exchange(m_selected, row);
     viewport()->update();
+    if (!QAccessible::isActive() || before == row)
+        return;
+    // As Qt's list tells it: the row selected, then the row let go.
+    if (row >= 0) {
+        QAccessibleEvent selected(this, QAccessible::SelectionAdd);
+        selected.setChild(row);
+        QAccessible::updateAccessibility(&selected);
+    }
+    if (before >= 0) {
+        QAccessibleEvent letGo(this, QAccessible::SelectionRemove);
+        letGo.setChild(before);
+        QAccessible::updateAccessibility(&letGo);
+    }
 }
 
 void ItemListView::mousePressEvent(QMouseEvent* event)
@@ -327,12 +345,14 @@ void ItemListView::mousePressEvent(QMouseEvent* event)
         return;
     const bool changed = row != m_current;
     m_current = row;
-    if (!m_selectOnRelease)
-        m_selected = row;
-    viewport()->update();
-    m_delayedScroll.start(QApplication::doubleClickInterval() + 100, this);
+    // As Qt's list tells it: the row the press makes current, then the
+    // selection.
     if (changed)
         notifyFocus();
+    if (!m_selectOnRelease)
+        setSelected(row);
+    viewport()->update();
+    m_delayedScroll.start(QApplication::doubleClickInterval() + 100, this);
 }
 
 void ItemListView::mouseMoveEvent(QMouseEvent* event)
@@ -364,12 +384,10 @@ void ItemListView::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_selectOnRelease = false;
     const int row = rowAt(event->position().toPoint());
-    if (row >= 0) {
+    if (row >= 0)
         select(row, event->modifiers());
-    } else {
-        m_selected = -1;
-        viewport()->update();
-    }
+    else
+        setSelected(-1);
 }
 
 void ItemListView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -399,11 +417,13 @@ void ItemListView::timerEvent(QTimerEvent* event)
 void ItemListView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    // As in Qt's item views: the focus lands on the first item, unselected.
-    if (m_current < 0 && rowCount() > 0)
-        m_current = 0;
+    // As in Qt's item views: the focus lands on the first item, unselected,
+    // which a screen reader is told of; a current item it knows already.
     viewport()->update();
-    notifyFocus();
+    if (m_current < 0 && rowCount() > 0) {
+        m_current = 0;
+        notifyFocus();
+    }
 }
 
 void ItemListView::focusOutEvent(QFocusEvent* event)

@@ -81,6 +81,8 @@ private:
     void updateScrollBar();
     void ensureVisible(int row);
     void notifyFocus();
+    // Selects `row` (none with -1) and tells a screen reader.
+    void setSelected(int row);
 
     TextListModel m_items;
     QStyledItemDelegate m_delegate;
