@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 
 using runtime::qt::TextView;
 
@@ -75,6 +76,7 @@ Outcome callOn(TextView& view, Call call, int a, int b)
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(QAccessible::TextBoundaryType)
 
 class TextAccessibilityTest : public QObject
 {
@@ -146,6 +148,70 @@ private slots:
         const Outcome outcome = callOn(view, call, a, b);
         QCOMPARE(outcome.text, text);
         QCOMPARE(outcome.result, result);
+    }
+
+    // Reading on unit by unit from the start goes through the whole text,
+    // each unit starting where the one before ended, and so does reading
+    // back from the end; every offset lies in the unit read at it.
+    void unitsFollowOneAnotherBothWays_data()
+    {
+        QTest::addColumn<QAccessible::TextBoundaryType>("unit");
+        QTest::addColumn<std::string>("bytes");
+        const std::string prose = "Prva re\350enica je ovde. Druga ide dalje, i dalje, sve do "
+                                  "kraja reda koji se lomi.\r\n\r\n  Tre\346i pasus... "
+                                  "Kraj.\r\n";
+        const std::string noBreakAtEnd = "jedan dva\r\ntri";
+        const std::pair<const char*, QAccessible::TextBoundaryType> units[] = {
+            {"characters", QAccessible::CharBoundary},      {"words", QAccessible::WordBoundary},
+            {"sentences", QAccessible::SentenceBoundary},   {"lines", QAccessible::LineBoundary},
+            {"paragraphs", QAccessible::ParagraphBoundary},
+        };
+        for (const auto& [name, unit] : units) {
+            QTest::addRow("%s of wrapping prose", name) << unit << prose;
+            QTest::addRow("%s of a text not ending in a break", name) << unit << noBreakAtEnd;
+        }
+    }
+
+    void unitsFollowOneAnotherBothWays()
+    {
+        QFETCH(QAccessible::TextBoundaryType, unit);
+        QFETCH(std::string, bytes);
+        TextView view;
+        view.resize(120, 300); // narrow: the long sentence wraps
+        view.setText(runtime::Text(bytes));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(&view)->textInterface();
+        const int count = text->characterCount();
+        const QString whole = text->text(0, count);
+
+        int start = 0;
+        int end = 0;
+        QString read = text->textAtOffset(0, unit, &start, &end);
+        QCOMPARE(start, 0);
+        while (end < count) {
+            const int before = end;
+            read += text->textAfterOffset(start, unit, &start, &end);
+            QCOMPARE(start, before);
+            QVERIFY(end > start);
+        }
+        QCOMPARE(read, whole);
+
+        read = text->textAtOffset(count - 1, unit, &start, &end);
+        QCOMPARE(end, count);
+        while (start > 0) {
+            const int after = start;
+            read.prepend(text->textBeforeOffset(start, unit, &start, &end));
+            QCOMPARE(end, after);
+            QVERIFY(end > start);
+        }
+        QCOMPARE(read, whole);
+
+        for (int offset = 0; offset < count; ++offset) {
+            text->textAtOffset(offset, unit, &start, &end);
+            QVERIFY2(start <= offset && offset < end, qPrintable(QString::number(offset)));
+        }
     }
 
     // Qt's bridge asks for the rectangle of every offset of a range: far out

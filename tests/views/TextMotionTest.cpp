@@ -147,20 +147,24 @@ private slots:
         QTest::newRow("double click: an empty paragraph")
             << Word::doubleClick << u"a\n\nb"_qs << 2 << 2 << 2;
 
+        // What follows a word is read with it, up to the next word; the last
+        // word of a paragraph takes its line break.
         QTest::newRow("screen reader: at a word's start")
-            << Word::screenReader << u"reč je"_qs << 0 << 0 << 3;
+            << Word::screenReader << u"reč je"_qs << 0 << 0 << 4;
         QTest::newRow("screen reader: inside a word")
-            << Word::screenReader << u"reč je"_qs << 2 << 0 << 3;
-        QTest::newRow("screen reader: on a space: the space alone")
-            << Word::screenReader << u"reč je"_qs << 3 << 3 << 4;
+            << Word::screenReader << u"reč je"_qs << 2 << 0 << 4;
+        QTest::newRow("screen reader: on a space: the word before")
+            << Word::screenReader << u"reč je"_qs << 3 << 0 << 4;
         QTest::newRow("screen reader: at the text's end: the word before")
             << Word::screenReader << u"reč je"_qs << 6 << 4 << 6;
-        QTest::newRow("screen reader: on punctuation: that character")
-            << Word::screenReader << u"a...b"_qs << 2 << 2 << 3;
-        QTest::newRow("screen reader: in the second paragraph")
-            << Word::screenReader << u"ab\ncd ef"_qs << 7 << 6 << 8;
-        QTest::newRow("screen reader: an empty paragraph")
-            << Word::screenReader << u"a\n\nb"_qs << 2 << 2 << 2;
+        QTest::newRow("screen reader: punctuation goes with the word before")
+            << Word::screenReader << u"a...b"_qs << 2 << 0 << 4;
+        QTest::newRow("screen reader: at a paragraph's end: its last word and the break")
+            << Word::screenReader << u"ab cd\nef"_qs << 5 << 3 << 6;
+        QTest::newRow("screen reader: spaces starting a paragraph")
+            << Word::screenReader << u"ab\n  cd"_qs << 4 << 3 << 5;
+        QTest::newRow("screen reader: an empty paragraph: its break")
+            << Word::screenReader << u"a\n\nb"_qs << 2 << 2 << 3;
     }
 
     void wordsAreWhatTheySelect()
@@ -175,7 +179,7 @@ private slots:
         const TextPosition position = document.positionAt(at);
         const auto [first, last] = word == Word::doubleClick
                                        ? motion::wordUnderCaret(document, position)
-                                       : motion::wordAround(document, position);
+                                       : motion::wordToRead(document, position);
         QCOMPARE(document.offsetOf(first), start);
         QCOMPARE(document.offsetOf(last), end);
     }

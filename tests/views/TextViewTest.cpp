@@ -160,7 +160,7 @@ private slots:
         ShownView shown(words.toStdString());
         QVERIFY(shown.ready());
         shown.view.setCaret(shown.at(7));
-        const auto [lineStart, lineEnd] = shown.view.shownLineAround(shown.at(7));
+        const auto [lineStart, lineEnd] = shown.view.shownLineToRead(shown.at(7));
         QVERIFY2(lineEnd.column < 100, "the paragraph wraps");
 
         QTest::keyClick(&shown.view, Qt::Key_End);
@@ -168,7 +168,7 @@ private slots:
         QTest::keyClick(&shown.view, Qt::Key_Home);
         QCOMPARE(shown.caret(), lineStart.column);
         QTest::keyClick(&shown.view, Qt::Key_Down);
-        QCOMPARE(shown.view.shownLineAround(shown.view.caret()).first, lineEnd);
+        QCOMPARE(shown.view.shownLineToRead(shown.view.caret()).first, lineEnd);
     }
 
     void pagesTurnWithTheCaret()
@@ -408,7 +408,7 @@ private slots:
         QTest::keySequence(&shown.view, QKeySequence(QKeySequence::MoveToEndOfDocument));
         QCOMPARE(shown.caret(), 1 << 20);
         QVERIFY(!shown.view.characterRect(shown.view.caret()).isNull());
-        const auto [start, end] = shown.view.shownLineAround(shown.at(5000));
+        const auto [start, end] = shown.view.shownLineToRead(shown.at(5000));
         QVERIFY2(end.column - start.column > 10 && end.column - start.column < 100,
                  qPrintable(QString::number(end.column - start.column)));
         QTest::keyClicks(&shown.view, u"!"_qs);

@@ -1,7 +1,11 @@
 #include "TextMotion.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 namespace runtime::qt::motion {
 
@@ -167,22 +171,61 @@ std::pair<TextPosition, TextPosition> wordUnderCaret(const TextDocument& documen
     return {start, endOfWord(document, start)};
 }
 
-std::pair<TextPosition, TextPosition> wordAround(const TextDocument& document,
-                                                 TextPosition position)
+TextPosition afterParagraph(const TextDocument& document, qsizetype paragraph)
 {
-    const qsizetype length = document.paragraphLength(position.paragraph);
+    if (paragraph + 1 < document.paragraphCount())
+        return {paragraph + 1, 0};
+    return {paragraph, document.paragraphLength(paragraph)};
+}
+
+namespace {
+
+// The unit around `position` whose starts in a stretch of a paragraph's
+// text `starts` finds (in order, after its first character).
+template <typename Starts>
+std::pair<TextPosition, TextPosition> unitToRead(const TextDocument& document,
+                                                 TextPosition position, Starts starts)
+{
+    const qsizetype paragraph = position.paragraph;
+    const qsizetype length = document.paragraphLength(paragraph);
     const qsizetype from = std::max<qsizetype>(0, position.column - wordSearch);
     const qsizetype to = std::min(length, position.column + wordSearch);
-    const QString around = document.paragraphText(position.paragraph, from, to - from);
-    qsizetype start = position.column - from;
-    qsizetype end = start;
-    if (end < around.size() && !inWord(around[end]))
-        return {{position.paragraph, from + start}, {position.paragraph, from + start + 1}};
-    while (start > 0 && inWord(around[start - 1]))
-        --start;
-    while (end < around.size() && inWord(around[end]))
-        ++end;
-    return {{position.paragraph, from + start}, {position.paragraph, from + end}};
+    const std::vector<qsizetype> found = starts(document.paragraphText(paragraph, from, to - from));
+    const qsizetype column = position.column - from;
+    const auto after = std::upper_bound(found.begin(), found.end(), column);
+    const qsizetype start = after == found.begin() ? 0 : *std::prev(after);
+    if (after != found.end())
+        return {{paragraph, from + start}, {paragraph, from + *after}};
+    if (to < length)
+        return {{paragraph, from + start}, {paragraph, to}};
+    return {{paragraph, from + start}, afterParagraph(document, paragraph)};
+}
+
+} // namespace
+
+std::pair<TextPosition, TextPosition> wordToRead(const TextDocument& document,
+                                                 TextPosition position)
+{
+    return unitToRead(document, document.clamped(position), [](const QString& text) {
+        std::vector<qsizetype> starts;
+        for (qsizetype i = 1; i < text.size(); ++i)
+            if (inWord(text[i]) && !inWord(text[i - 1]))
+                starts.push_back(i);
+        return starts;
+    });
+}
+
+std::pair<TextPosition, TextPosition> sentenceToRead(const TextDocument& document,
+                                                     TextPosition position)
+{
+    return unitToRead(document, document.clamped(position), [](const QString& text) {
+        std::vector<qsizetype> starts;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, text);
+        for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
+             at = finder.toNextBoundary())
+            starts.push_back(at);
+        return starts;
+    });
 }
 
 TextPosition startOfParagraph(TextPosition position)

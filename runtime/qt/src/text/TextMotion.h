@@ -33,10 +33,19 @@ TextPosition endOfWord(const TextDocument& document, TextPosition position);
 // endOfWord after it. On a space that is the word before the space.
 std::pair<TextPosition, TextPosition> wordUnderCaret(const TextDocument& document,
                                                      TextPosition position);
-// The word at a position as a screen reader reads it: letters, digits, marks
-// and '_'; off a word, the one character there.
-std::pair<TextPosition, TextPosition> wordAround(const TextDocument& document,
+// The units a screen reader reads by, as AT-SPI has them: each from its start
+// to the next one's, so that they follow one another through the text. A
+// word starts at a letter, digit, mark or '_' after none, and takes what
+// follows it up to the next word; a sentence is as Unicode finds one. A
+// paragraph's start starts a unit, and its last unit takes its line break.
+// A unit is looked for no further than some thousands of characters away;
+// a longer one is read in pieces.
+std::pair<TextPosition, TextPosition> wordToRead(const TextDocument& document,
                                                  TextPosition position);
+std::pair<TextPosition, TextPosition> sentenceToRead(const TextDocument& document,
+                                                     TextPosition position);
+// Where the next paragraph starts, or the text's end after the last one.
+TextPosition afterParagraph(const TextDocument& document, qsizetype paragraph);
 
 TextPosition startOfParagraph(TextPosition position);
 TextPosition endOfParagraph(const TextDocument& document, TextPosition position);

@@ -247,10 +247,11 @@ TextPosition TextView::positionAtPoint(QPoint point) const
     return m_lines->positionAtX(shown.line, point.x() - margin);
 }
 
-std::pair<TextPosition, TextPosition> TextView::shownLineAround(TextPosition position) const
+std::pair<TextPosition, TextPosition> TextView::shownLineToRead(TextPosition position) const
 {
-    const VisualLine line = m_lines->lineOf(position);
-    return {m_lines->start(line), m_lines->end(line)};
+    VisualLine line = m_lines->lineOf(position);
+    const TextPosition start = m_lines->start(line);
+    return {start, m_lines->next(line) ? m_lines->start(line) : m_document.end()};
 }
 
 void TextView::scrollToPosition(TextPosition position)

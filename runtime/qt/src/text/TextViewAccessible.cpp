@@ -200,7 +200,9 @@ private:
         return {};
     }
 
-    // The unit of `type` that holds `offset`.
+    // The unit of `type` that holds `offset`: from its start to the next
+    // unit's, as AT-SPI's units go, so that reading on unit by unit goes
+    // through the text.
     std::pair<int, int> bounds(int offset, QAccessible::TextBoundaryType type) const
     {
         const int count = characterCount();
@@ -210,20 +212,22 @@ private:
         case QAccessible::CharBoundary:
             return {offset, std::min(offset + 1, count)};
         case QAccessible::LineBoundary: {
-            const auto [start, end] = view()->shownLineAround(position);
+            const auto [start, end] = view()->shownLineToRead(position);
             return {offsetOf(start), offsetOf(end)};
         }
         case QAccessible::WordBoundary: {
-            const auto [start, end] = motion::wordAround(document(), position);
+            const auto [start, end] = motion::wordToRead(document(), position);
             return {offsetOf(start), offsetOf(end)};
         }
-        case QAccessible::SentenceBoundary:
+        case QAccessible::SentenceBoundary: {
+            const auto [start, end] = motion::sentenceToRead(document(), position);
+            return {offsetOf(start), offsetOf(end)};
+        }
         case QAccessible::ParagraphBoundary: {
+            // With its line break, as a unit of AT-SPI goes on to the next.
             const TextPosition start{position.paragraph, 0};
-            const TextPosition end{position.paragraph,
-                                   document().paragraphLength(position.paragraph)};
-            // With its line break, as a paragraph of Qt's text boxes is read.
-            return {offsetOf(start), std::min(offsetOf(end) + 1, count)};
+            return {offsetOf(start),
+                    offsetOf(motion::afterParagraph(document(), position.paragraph))};
         }
         case QAccessible::NoBoundary:
         default:

@@ -77,8 +77,9 @@ public:
     // is scrolled out of sight.
     QRect characterRect(TextPosition position) const;
     TextPosition positionAtPoint(QPoint viewportPoint) const;
-    // The shown line that holds `position`: its start and end.
-    std::pair<TextPosition, TextPosition> shownLineAround(TextPosition position) const;
+    // The shown line that holds `position`, as a screen reader reads it: from
+    // its start to the next line's (past the line break at a paragraph's end).
+    std::pair<TextPosition, TextPosition> shownLineToRead(TextPosition position) const;
     void scrollToPosition(TextPosition position);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
