@@ -382,9 +382,9 @@ private slots:
         QCOMPARE(accessible::lineAt(&shown.view, 10), u"three"_qs);
         int start = 0;
         int end = 0;
-        QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), u"two"_qs);
+        QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), u"two\n"_qs);
         QCOMPARE(text->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end),
-                 u"one two"_qs);
+                 u"one two\n"_qs);
 
         text->setSelection(0, 1, 3);
         QCOMPARE(shown.view.selectedText(), u"ne"_qs);
