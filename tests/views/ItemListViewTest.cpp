@@ -171,6 +171,34 @@ private slots:
         QCOMPARE(item->text(QAccessible::Description), u"cut short: 5000 characters in all"_qs);
     }
 
+    // A screen reader walking every item of a long list keeps only so many
+    // of them made at a time: the ones asked for longest ago are let go
+    // (Qt deletes an interface it no longer knows), and made again when
+    // asked for.
+    void itemsAskedForLongAgoAreLetGo()
+    {
+        ItemListView view;
+        {
+            const ItemListView::Batch batch(view.items());
+            for (int i = 0; i < 100'000; ++i)
+                view.addItem(runtime::Text("item " + std::to_string(i)));
+        }
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+        const QAccessible::Id first = QAccessible::uniqueId(list->child(0));
+        const QAccessible::Id kept = QAccessible::uniqueId(list->child(1));
+        for (int row = 2; row < list->childCount(); ++row) {
+            QCOMPARE(list->child(row)->text(QAccessible::Name), u"item %1"_qs.arg(row));
+            if (row % 100 == 0)
+                list->child(1); // in use all along
+        }
+        QCOMPARE(QAccessible::accessibleInterface(first), nullptr);
+        QCOMPARE(QAccessible::accessibleInterface(kept), list->child(1));
+        QAccessibleInterface* again = list->child(0);
+        QCOMPARE(again->text(QAccessible::Name), u"item 0"_qs);
+        QCOMPARE(list->indexOfChild(again), 0);
+        QCOMPARE(list->indexOfChild(list->child(99'999)), 99'999);
+    }
+
     void emptyListTakesKeysAndClicks()
     {
         ShownList list(0);

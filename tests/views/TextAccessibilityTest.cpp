@@ -1,6 +1,9 @@
 #include "runtime/qt/text/TextView.h"
 
 #include <QAccessible>
+#include <QFontInfo>
+#include <QMap>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <climits>
@@ -214,24 +217,100 @@ private slots:
         }
     }
 
-    // Qt's bridge asks for the rectangle of every offset of a range: far out
-    // of sight, and far past the end, each answer must come at once.
-    void rectanglesOutOfSightCostNothing()
+    // A screen reader asking how the text looks hears what Qt's text box
+    // says, for the same runs, with the size in points (Qt's says -1 for a
+    // font set in pixels) and the colours the text is drawn in.
+    void attributesAreQtsWithSizeAndColours()
+    {
+        QFont font(u"DejaVu Sans"_qs);
+        font.setPixelSize(13);
+        TextView ours;
+        QPlainTextEdit qts;
+        for (QWidget* view : {static_cast<QWidget*>(&ours), static_cast<QWidget*>(&qts)}) {
+            view->setFont(font);
+            view->resize(265, 200);
+            view->show();
+        }
+        ours.setText(runtime::Text(std::string("abc def\r\n\r\nghi")));
+        qts.setPlainText(u"abc def\n\nghi"_qs);
+        QVERIFY(QTest::qWaitForWindowExposed(&ours));
+        QAccessibleTextInterface* mine =
+            QAccessible::queryAccessibleInterface(&ours)->textInterface();
+        QAccessibleTextInterface* theirs =
+            QAccessible::queryAccessibleInterface(&qts)->textInterface();
+        const auto split = [](const QString& attributes) {
+            QMap<QString, QString> named;
+            for (const QString& pair : attributes.split(u';', Qt::SkipEmptyParts))
+                named.insert(pair.section(u':', 0, 0), pair.section(u':', 1));
+            return named;
+        };
+        // "abc def", a break, an empty paragraph's break, "ghi": 12 characters.
+        for (const int offset : {0, 3, 7, 8, 9, 11, 12, -1}) {
+            int start = 0;
+            int end = 0;
+            int qtsStart = 0;
+            int qtsEnd = 0;
+            const auto attributes = split(mine->attributes(offset, &start, &end));
+            const auto expected = split(theirs->attributes(offset, &qtsStart, &qtsEnd));
+            QCOMPARE(std::pair(start, end), std::pair(qtsStart, qtsEnd));
+            for (auto [name, value] : expected.asKeyValueRange()) {
+                const QString wanted =
+                    name == u"font-size" ? QString::number(QFontInfo(font).pointSizeF()) + u"pt"_qs
+                                         : value;
+                QCOMPARE(attributes.value(name), wanted);
+            }
+            QCOMPARE(attributes.value(u"color"_qs), u"rgb(0,0,0)"_qs);
+            QCOMPARE(attributes.value(u"background-color"_qs), u"rgb(255,255,255)"_qs);
+        }
+        int start = 0;
+        int end = 0;
+        QCOMPARE(mine->attributes(13, &start, &end), QString());
+        QCOMPARE(std::pair(start, end), std::pair(-1, -1));
+    }
+
+    // Qt's bridge asks for the rectangle of every offset of a range, and a
+    // screen reader finds the lines in sight by the rectangles: those in
+    // sight are the glyphs', those above and below lie above and below the
+    // viewport in the text's order, and a point there finds an offset there.
+    void rectanglesKeepTheTextsOrder()
     {
         TextView view;
         view.resize(265, 200);
         std::string lines;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 2000; ++i)
             lines += "line of some words\r\n";
         view.setText(runtime::Text(lines));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setCaret(view.document().positionAt(20000));
         QAccessibleTextInterface* text =
             QAccessible::queryAccessibleInterface(&view)->textInterface();
+        const QRect viewport(view.viewport()->mapToGlobal(QPoint(0, 0)), view.viewport()->size());
         int shown = 0;
-        for (int offset = 0; offset < text->characterCount(); ++offset)
-            shown += text->characterRect(offset).isNull() ? 0 : 1;
-        QVERIFY(shown > 0 && shown < 2000);
+        QRect before = text->characterRect(0);
+        for (int offset = 1; offset < text->characterCount(); ++offset) {
+            const QRect rect = text->characterRect(offset);
+            QVERIFY2(rect.top() > before.top() ||
+                         (rect.top() == before.top() && rect.left() >= before.left()) ||
+                         text->text(offset - 1, offset) == u"\n"_qs,
+                     qPrintable(QString::number(offset)));
+            QVERIFY(rect.width() > 0 && rect.height() > 0);
+            if (viewport.contains(rect.center())) {
+                ++shown;
+                QCOMPARE(text->offsetAtPoint(rect.center()), offset);
+            } else {
+                const int found = text->offsetAtPoint(rect.center());
+                QVERIFY2(std::abs(found - offset) < 40, qPrintable(QString::number(offset)));
+            }
+            before = rect;
+        }
+        QVERIFY(shown > 100 && shown < 400);
+        // A glyph is as wide as it is drawn: "m" far wider than "i".
+        const auto lineStart = int(view.document().offsetOf({view.caret().paragraph, 0}));
+        QCOMPARE(text->text(lineStart + 1, lineStart + 2), u"i"_qs);
+        QCOMPARE(text->text(lineStart + 10, lineStart + 11), u"m"_qs);
+        QVERIFY(text->characterRect(lineStart + 10).width() >
+                2 * text->characterRect(lineStart + 1).width());
         for (int offset = INT_MAX - 1000; offset < INT_MAX; ++offset)
             QVERIFY(text->characterRect(offset).isNull());
     }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <list>
 #include <unordered_map>
 
 namespace runtime::qt {
@@ -79,6 +80,8 @@ public:
         return state;
     }
 
+    int row() const { return m_row; }
+
 private:
     QPointer<ItemListView> m_view;
     int m_row;
@@ -94,30 +97,48 @@ public:
 
     ~AccessibleItemList() override
     {
-        for (const auto& [row, id] : m_children)
-            QAccessible::deleteAccessibleInterface(id);
+        for (const auto& [row, made] : m_children)
+            QAccessible::deleteAccessibleInterface(made.id);
     }
 
     int childCount() const override { return view()->rowCount(); }
 
+    // Items are made when asked for and kept while in use: past a bound the
+    // one asked for longest ago goes, so that a screen reader walking all the
+    // items of a huge list costs no more than that.
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
         const auto found = m_children.find(index);
-        if (found != m_children.end())
-            return QAccessible::accessibleInterface(found->second);
+        if (found != m_children.end()) {
+            m_used.splice(m_used.begin(), m_used, found->second.used);
+            return QAccessible::accessibleInterface(found->second.id);
+        }
+        if (m_children.size() >= keptItems) {
+            const int oldest = m_used.back();
+            m_used.pop_back();
+            const auto gone = m_children.find(oldest);
+            QAccessible::deleteAccessibleInterface(gone->second.id);
+            m_children.erase(gone);
+        }
         auto* item = new AccessibleItem(view(), index);
-        m_children.emplace(index, QAccessible::registerAccessibleInterface(item));
+        m_used.push_front(index);
+        m_children.emplace(index,
+                           Made{QAccessible::registerAccessibleInterface(item), m_used.begin()});
         return item;
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        for (const auto& [row, id] : m_children)
-            if (QAccessible::accessibleInterface(id) == child)
-                return row;
-        return -1;
+        const auto* item = dynamic_cast<const AccessibleItem*>(child);
+        if (!item || item->parent() != this)
+            return -1;
+        const auto found = m_children.find(item->row());
+        return found != m_children.end() &&
+                       QAccessible::accessibleInterface(found->second.id) == child
+                   ? item->row()
+                   : -1;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override
@@ -136,7 +157,14 @@ public:
 private:
     ItemListView* view() const { return static_cast<ItemListView*>(widget()); }
 
-    mutable std::unordered_map<int, QAccessible::Id> m_children;
+    static constexpr std::size_t keptItems = 1024;
+    struct Made
+    {
+        QAccessible::Id id;
+        std::list<int>::iterator used;
+    };
+    mutable std::unordered_map<int, Made> m_children;
+    mutable std::list<int> m_used; // the rows, the one asked for last first
 };
 
 QAccessibleInterface* accessibleItemList(const QString& className, QObject* object)

@@ -47,6 +47,7 @@ TextView::TextView(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextView::scrollBarMoved);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &TextView::scrollBarAction);
     m_lines->setFont(font());
+    m_averageCharWidth = QFontMetricsF(font()).averageCharWidth();
     layoutAtWidth();
 }
 
@@ -235,6 +236,82 @@ QRect TextView::characterRect(TextPosition position) const
     return QRectF(x, shown->y, std::max(width, 1), shown->height).toAlignedRect();
 }
 
+const TextView::OutOfSight& TextView::outOfSight() const
+{
+    const std::vector<ShownLine>& shown = m_shown->lines(); // keeps m_shownSpan
+    if (m_viewportOrigin && m_outOfSight.span == m_shownSpan)
+        return m_outOfSight;
+    if (!m_viewportOrigin) {
+        m_viewportOrigin = viewport()->mapToGlobal(QPoint(0, 0));
+        if (QWidget* top = window(); top != this)
+            top->installEventFilter(const_cast<TextView*>(this));
+    }
+    const auto [first, last] = m_shownSpan;
+    const QPoint origin = *m_viewportOrigin;
+    m_outOfSight = {m_shownSpan,
+                    origin.y() + int(std::floor(shown.front().y)),
+                    origin.y() + int(std::ceil(shown.back().bottom())),
+                    std::max(1, int(std::ceil(shown.front().height))),
+                    origin.x() + int(margin),
+                    std::max(1, int(std::ceil(m_averageCharWidth))),
+                    double(shown.size()) / double(std::max<qint64>(1, last - first))};
+    return m_outOfSight;
+}
+
+QRect TextView::characterExtents(qint64 offset) const
+{
+    const OutOfSight& out = outOfSight();
+    if (offset < out.span.first || offset > out.span.second) {
+        // As many lines off as the characters between would fill, kept well
+        // inside int however far the text goes.
+        const qint64 distance =
+            offset < out.span.first ? out.span.first - offset : offset - out.span.second;
+        const int lines =
+            int(std::min(std::ceil(double(distance) * out.linesPerCharacter), double(1 << 24)));
+        const int y = offset < out.span.first ? out.above - lines * out.height
+                                              : out.below + (lines - 1) * out.height;
+        return {out.left, y, out.width, out.height};
+    }
+    const TextPosition position = m_document.positionAt(offset);
+    const ShownLine* line = m_shown->find(m_lines->lineOf(position));
+    if (!line)
+        return {};
+    const qreal x = margin + m_lines->xOf(position);
+    const bool breakOrEnd = position.column >= m_document.paragraphLength(position.paragraph);
+    const QString glyph =
+        breakOrEnd ? u" "_qs : m_document.paragraphText(position.paragraph, position.column, 1);
+    const QRectF rect(x, line->y, QFontMetricsF(font()).horizontalAdvance(glyph), line->height);
+    return rect.toAlignedRect().translated(*m_viewportOrigin);
+}
+
+qint64 TextView::offsetAtScreenPoint(QPoint point) const
+{
+    const OutOfSight& out = outOfSight();
+    // Off the viewport, as far off as characterExtents() puts the offsets.
+    const auto charactersIn = [&out](int pixels) {
+        return qint64(double(pixels) / out.height / out.linesPerCharacter);
+    };
+    if (point.y() < out.above && out.span.first > 0)
+        return std::max<qint64>(0, out.span.first - charactersIn(out.above - point.y() - 1) - 1);
+    if (point.y() >= out.below && out.span.second < m_document.characterCount())
+        return std::min(m_document.characterCount(),
+                        out.span.second + charactersIn(point.y() - out.below) + 1);
+    return m_document.offsetOf(positionAtPoint(point - *m_viewportOrigin));
+}
+
+void TextView::moveEvent(QMoveEvent* event)
+{
+    QAbstractScrollArea::moveEvent(event);
+    m_viewportOrigin.reset();
+}
+
+bool TextView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        m_viewportOrigin.reset();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 TextPosition TextView::positionAtPoint(QPoint point) const
 {
     const ShownLine& shown = m_shown->at(point.y());
@@ -350,6 +427,7 @@ QList<QTextLayout::FormatRange> TextView::selectionIn(const VisualLine& line) co
 void TextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    m_viewportOrigin.reset();
     layoutAtWidth();
 }
 
@@ -358,6 +436,7 @@ void TextView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_lines->setFont(font());
+        m_averageCharWidth = QFontMetricsF(font()).averageCharWidth();
         layoutAtWidth();
     }
 }

@@ -138,16 +138,13 @@ public:
     // an offset out of sight is answered without finding where it lies.
     QRect characterRect(int offset) const override
     {
-        if (!view()->mayBeShown(offset))
+        if (!inText(offset))
             return {};
-        const QRect rect = view()->characterRect(positionAt(offset));
-        if (rect.isNull())
-            return {};
-        return QRect(view()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+        return view()->characterExtents(offset);
     }
     int offsetAtPoint(const QPoint& point) const override
     {
-        return offsetOf(view()->positionAtPoint(view()->viewport()->mapFromGlobal(point)));
+        return int(std::min<qint64>(view()->offsetAtScreenPoint(point), INT_MAX));
     }
     void scrollToSubstring(int startIndex, int endIndex) override
     {
@@ -156,13 +153,42 @@ public:
         view()->scrollToPosition(positionAt(endIndex));
         view()->scrollToPosition(positionAt(startIndex));
     }
+    // As Qt's text box gives them, for runs of a paragraph's text and of
+    // each line break, with its size in points where Qt's says -1 for a font
+    // set in pixels, and with the colours the text is drawn in.
     QString attributes(int offset, int* startOffset, int* endOffset) const override
     {
-        // One look for the whole text.
-        Q_UNUSED(offset);
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
+        const int count = characterCount();
+        if (offset == -1)
+            offset = count;
+        if (!inText(offset))
+            return outside(startOffset, endOffset);
+        const TextPosition position = positionAt(offset);
+        const qsizetype length = document().paragraphLength(position.paragraph);
+        const int paragraphStart = offsetOf({position.paragraph, 0});
+        if (position.column == length && offset < count) {
+            *startOffset = offset;
+            *endOffset = offset + 1;
+        } else {
+            *startOffset = paragraphStart;
+            *endOffset = offsetOf({position.paragraph, length});
+        }
+        const QFont font = view()->font();
+        const QString weight = font.weight() == QFont::Normal ? u"normal"_qs
+                               : font.weight() == QFont::Bold ? u"bold"_qs
+                                                              : QString::number(font.weight());
+        const QString style = font.style() == QFont::StyleItalic    ? u"italic"_qs
+                              : font.style() == QFont::StyleOblique ? u"oblique"_qs
+                                                                    : u"normal"_qs;
+        const auto rgb = [this](QPalette::ColorRole role) {
+            const QColor color = view()->palette().color(
+                view()->isEnabled() ? QPalette::Active : QPalette::Disabled, role);
+            return u"rgb(%1,%2,%3)"_qs.arg(color.red()).arg(color.green()).arg(color.blue());
+        };
+        return u"font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;"
+               "text-position:baseline;text-align:left;color:%5;background-color:%6;"_qs.arg(
+                   QFontInfo(font).family(), QString::number(QFontInfo(font).pointSizeF()), weight,
+                   style, rgb(QPalette::Text), rgb(QPalette::Base));
     }
 
     // --- QAccessibleEditableTextInterface ---

@@ -51,13 +51,6 @@ public:
     void setCaret(TextPosition position);
     // The first position shown at the top.
     TextPosition firstShownPosition() const;
-    // False when the character at `offset` is surely out of sight; two
-    // comparisons, for callers that ask of every offset of a long range.
-    bool mayBeShown(qint64 offset) const noexcept
-    {
-        return offset >= m_shownSpan.first && offset <= m_shownSpan.second;
-    }
-
     // Replaces the text between two positions as the user's edit, undoably.
     void replace(TextPosition from, TextPosition to, const QString& text,
                  TextDocument::EditKind kind = TextDocument::EditKind::other);
@@ -77,6 +70,14 @@ public:
     // is scrolled out of sight.
     QRect characterRect(TextPosition position) const;
     TextPosition positionAtPoint(QPoint viewportPoint) const;
+    // The character at `offset` as a screen reader asks for it, in screen
+    // coordinates: its glyph in the lines in sight; above or below them, a
+    // rectangle as far off the viewport as the lines between would reach,
+    // guessed from the lines in sight, so that the rectangles keep the
+    // text's order. Each answer out of sight takes a few comparisons.
+    QRect characterExtents(qint64 offset) const;
+    // The offset at a point on the screen, the other way round.
+    qint64 offsetAtScreenPoint(QPoint point) const;
     // The shown line that holds `position`, as a screen reader reads it: from
     // its start to the next line's (past the line break at a paragraph's end).
     std::pair<TextPosition, TextPosition> shownLineToRead(TextPosition position) const;
@@ -88,6 +89,8 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -168,9 +171,27 @@ private:
     TextDocument m_document;
     // How the document wraps at the width, and which of its lines are in sight.
     // The offsets of the lines in sight, as m_shown last laid them out, or
-    // everything when it has yet to (see mayBeShown). Before m_shown, which
-    // keeps it.
+    // everything when it has yet to (see characterExtents). Before m_shown,
+    // which keeps it.
     std::pair<qint64, qint64> m_shownSpan;
+    // Where the viewport lies on the screen, found when first asked after
+    // the view or its window moved; and the font's average character width.
+    mutable std::optional<QPoint> m_viewportOrigin;
+    qreal m_averageCharWidth = 1;
+    // What characterExtents() needs for offsets out of sight, in screen
+    // coordinates, made again when the lines in sight change.
+    struct OutOfSight
+    {
+        std::pair<qint64, qint64> span{-1, -1};
+        int above = 0; // the first shown line's top
+        int below = 0; // the last shown line's bottom
+        int height = 1;
+        int left = 0;
+        int width = 1;
+        double linesPerCharacter = 1;
+    };
+    mutable OutOfSight m_outOfSight;
+    const OutOfSight& outOfSight() const;
     std::unique_ptr<TextLines> m_lines;
     std::unique_ptr<ShownLines> m_shown;
     TextPosition m_anchor;
