@@ -25,10 +25,11 @@ package_packages=(dpkg-dev file desktop-file-utils appstream debootstrap)
 lint_packages=(clang-format clang-tidy)
 wayland_packages=(weston qt6-wayland at-spi2-core dbus-daemon dbus-bin python3-pyatspi)
 x11_packages=(xvfb xauth qt6-qpa-plugins at-spi2-core dbus-daemon dbus-bin)
+orca_packages=("${x11_packages[@]}" orca xdotool matchbox-window-manager)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
 usage() {
-    echo "usage: $0 run|test|sanitize|fuzz|windows|package|lint|wayland|x11" >&2
+    echo "usage: $0 run|test|sanitize|fuzz|windows|package|lint|wayland|x11|orca" >&2
     exit 2
 }
 
@@ -154,6 +155,11 @@ x11)
         for test in "$@"; do QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$test"; done' \
         _ "$build/tests/views/text_as_qts_tests" "$build/tests/views/list_as_qts_tests" \
         2> >(grep -v -e "^dbus-daemon\[" -e "^SpiRegistry daemon" >&2)
+    ;;
+orca)
+    install_missing_packages "${packages[@]}" "${orca_packages[@]}"
+    configure_and_build linux
+    "$root/scripts/check-orca.sh"
     ;;
 lint)
     install_missing_packages "${packages[@]}" "${lint_packages[@]}"

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <iterator>
 #include <list>
 #include <unordered_map>
 
@@ -116,11 +117,16 @@ public:
             return QAccessible::accessibleInterface(found->second.id);
         }
         if (m_children.size() >= keptItems) {
-            const int oldest = m_used.back();
-            m_used.pop_back();
-            const auto gone = m_children.find(oldest);
+            // Not the current row nor the selected one: a screen reader keeps
+            // those it was told of, and asks them again later.
+            auto oldest = std::prev(m_used.end());
+            while (oldest != m_used.begin() &&
+                   (*oldest == view()->currentRow() || *oldest == view()->selectedRow()))
+                --oldest;
+            const auto gone = m_children.find(*oldest);
             QAccessible::deleteAccessibleInterface(gone->second.id);
             m_children.erase(gone);
+            m_used.erase(oldest);
         }
         auto* item = new AccessibleItem(view(), index);
         m_used.push_front(index);

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Starts the screen reader Orca in an X server of its own (Xvfb) with a D-Bus
+# session, the accessibility bus and a small window manager, takes its debug
+# log as its speech, starts the viewer on the bundled Serbian sample and on a
+# file of 5000 lines, presses the keys of scripts/orca/keys.steps, and
+# compares what Orca said after each key with scripts/orca/*.expected. A run
+# that differs is tried once more, then fails with what was said and the log.
+# Prints when Orca said each word after each key.
+# Needs a build in build/ and the packages ./scripts/dev.sh orca installs.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+program="$root/build/app/ilustracije"
+[ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
+
+scratch="$(mktemp -d)"
+trap '[ -n "${KEEP_ORCA:-}" ] || rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/lines/drive_c/proba"
+# 5000 lines in Windows-1250 with CR LF, as the file the viewer reads.
+/usr/bin/python3 - "$scratch/lines/drive_c/proba/ilustracije.txt" <<'PY'
+import sys
+lines = [f"Red broj {n}: \u0161uma, \u010dasa i \u017eaba" for n in range(5000)]
+open(sys.argv[1], "wb").write("\r\n".join(lines).encode("cp1250"))
+PY
+
+export ROOT="$root" PROGRAM="$program" SCRATCH="$scratch"
+# One fixture: the prefix the viewer reads its file from, and a name.
+session() {
+    # shellcheck disable=SC2016 # expanded in the session's shell
+    xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -euo pipefail -c '
+        # A home and a runtime folder of its own, for Orca and the speech
+        # server it starts (which will not start while another one has
+        # left its traces there).
+        export HOME="$SCRATCH/home-$1-$4" XDG_RUNTIME_DIR="$SCRATCH/run-$1-$4"
+        mkdir -p "$HOME"
+        mkdir -m 700 "$XDG_RUNTIME_DIR"
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress >/dev/null
+        matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+        log="$SCRATCH/orca-$1.log"
+        : >"$log"
+        # Orca waits for any other Orca to end before it starts.
+        for _ in $(seq 100); do
+            pgrep -x orca >/dev/null || break
+            sleep 0.2
+        done
+        "$ROOT/scripts/orca/orca-line-by-line.py" -d braille -u "$SCRATCH/prefs" --debug-file="$log" >/dev/null 2>&1 &
+        orca=$!
+        ready=0
+        for _ in $(seq 300); do
+            grep -q "SPEECH OUTPUT: .Screen reader on" "$log" 2>/dev/null && { ready=1; break; }
+            sleep 0.1
+        done
+        if [ "$ready" = 0 ]; then
+            echo "Orca did not come up within 30 s" >&2
+            kill -KILL "$orca" 2>/dev/null || true
+            : >"$SCRATCH/said-$1.tsv"
+            exit 1
+        fi
+        printf "%s\n" env "WINEPREFIX=$2" "$PROGRAM" >"$SCRATCH/command"
+        status=0
+        "$ROOT/scripts/orca/speak.py" "$log" "$SCRATCH/command" "$ROOT/scripts/orca/keys.steps" \
+            "$3" "$SCRATCH/said-$1.tsv" || status=$?
+        # Orca ends on SIGTERM, or is made to.
+        kill "$orca" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$orca" 2>/dev/null || break
+            sleep 0.2
+        done
+        kill -KILL "$orca" 2>/dev/null || true
+        speech="$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid"
+        [ -f "$speech" ] && kill "$(cat "$speech")" 2>/dev/null || true
+        exit "$status"
+    ' _ "$@" 2> >(grep -v -e "^dbus-daemon\[" -e "^SpiRegistry daemon" >&2)
+}
+
+failed=0
+for fixture in sample lines; do
+    # Orca goes through every item of a list it enters: seconds for 5000.
+    prefix="$root/sample/wine-prefix" quiet=1.5
+    [ "$fixture" = lines ] && prefix="$scratch/lines" quiet=8
+    expected="$root/scripts/orca/$fixture.expected"
+    for attempt in 1 2; do
+        session "$fixture" "$prefix" "$quiet" "$attempt" || true
+        cut -f1,2 "$scratch/said-$fixture.tsv" >"$scratch/words-$fixture"
+        if diff -u "$expected" "$scratch/words-$fixture" >"$scratch/diff-$fixture"; then
+            break
+        fi
+        if [ "$attempt" = 2 ]; then
+            echo "Orca said otherwise than $expected:" >&2
+            cat "$scratch/diff-$fixture" >&2
+            echo "Orca's log:" >&2
+            tail -n 400 "$scratch/orca-$fixture.log" >&2
+            failed=1
+        fi
+    done
+    echo "Orca on the $fixture file: each step, what it said, and when (ms after the key):"
+    sed 's/^/  /' "$scratch/said-$fixture.tsv"
+done
+[ "$failed" = 0 ] || exit 1
+echo "Orca said what was expected on both files."
