@@ -6,6 +6,13 @@
 # compares what Orca said after each key with scripts/orca/*.expected. A run
 # that differs is tried once more, then fails with what was said and the log.
 # Prints when Orca said each word after each key.
+#
+#   check-orca.sh measure FILE STEPS QUIET-SECONDS
+#
+# instead runs the steps once on FILE (the viewer's input), with QUIET-SECONDS
+# of silence ending each step, and prints what Orca said and when, for
+# measuring on huge files (SPEAK_BOUND raises how long a key may wait for
+# Orca's first word).
 # Needs a build in build/ and the packages ./scripts/dev.sh orca installs.
 set -euo pipefail
 
@@ -23,7 +30,7 @@ lines = [f"Red broj {n}: \u0161uma, \u010dasa i \u017eaba" for n in range(5000)]
 open(sys.argv[1], "wb").write("\r\n".join(lines).encode("cp1250"))
 PY
 
-export ROOT="$root" PROGRAM="$program" SCRATCH="$scratch"
+export ROOT="$root" PROGRAM="$program" SCRATCH="$scratch" STEPS="$root/scripts/orca/keys.steps"
 # One fixture: the prefix the viewer reads its file from, and a name.
 session() {
     # shellcheck disable=SC2016 # expanded in the session's shell
@@ -59,7 +66,7 @@ session() {
         fi
         printf "%s\n" env "WINEPREFIX=$2" "$PROGRAM" >"$SCRATCH/command"
         status=0
-        "$ROOT/scripts/orca/speak.py" "$log" "$SCRATCH/command" "$ROOT/scripts/orca/keys.steps" \
+        "$ROOT/scripts/orca/speak.py" "$log" "$SCRATCH/command" "$STEPS" \
             "$3" "$SCRATCH/said-$1.tsv" || status=$?
         # Orca ends on SIGTERM, or is made to.
         kill "$orca" 2>/dev/null || true
@@ -73,6 +80,16 @@ session() {
         exit "$status"
     ' _ "$@" 2> >(grep -v -e "^dbus-daemon\[" -e "^SpiRegistry daemon" >&2)
 }
+
+if [ "${1:-}" = measure ]; then
+    mkdir -p "$scratch/measured/drive_c/proba"
+    ln -s "$(realpath "$2")" "$scratch/measured/drive_c/proba/ilustracije.txt"
+    cp "$3" "$scratch/measured.steps"
+    STEPS="$scratch/measured.steps"
+    session measured "$scratch/measured" "$4" 1 || true
+    sed 's/^/  /' "$scratch/said-measured.tsv"
+    exit 0
+fi
 
 failed=0
 for fixture in sample lines; do

@@ -7,7 +7,8 @@
 #
 # The steps file has one step a line: "start" starts the program (its command
 # line is in PROGRAM-COMMAND-FILE, one argument a line), anything else is a
-# key for xdotool. A step ends when Orca has said nothing for QUIET-SECONDS.
+# key for xdotool ("raw:KEY" leaves the modifiers and locks as they stand;
+# otherwise they are let go for the key). A step ends when Orca has said nothing for QUIET-SECONDS.
 # The output has a line a step: the step, a tab, the words said joined by
 # " | ", a tab, the milliseconds from the step to each word. Orca's own
 # "Screen reader on." and "off." are left out. Every wait is bounded; a step
@@ -55,7 +56,11 @@ def main():
             if step == "start":
                 program = subprocess.Popen(command, stderr=subprocess.DEVNULL)
             else:
-                subprocess.run(["xdotool", "key", "--clearmodifiers", step], check=True)
+                # "raw:" sends the key as the modifiers (and locks) stand.
+                raw = step.startswith("raw:")
+                key = step[4:] if raw else step
+                subprocess.run(["xdotool", "key"] + ([] if raw else ["--clearmodifiers"]) + [key],
+                               check=True)
             bound = FIRST_WORD_BOUND.get(step, KEY_BOUND)
             words = []
             times = []
