@@ -14,10 +14,10 @@ constexpr qsizetype chunkSize = 2048;
 constexpr qsizetype spaceSearch = 256;
 // A paragraph up to this long wraps exactly as one layout of it would; see
 // LineStarts. Finding where its lines start takes laying it out from its
-// start as far as it is shown: at its end, about 160 ms for 1 Mi characters
-// of prose and 270 ms for a word as long, once for each width (Qt's own text
-// box takes 0.8 s and 190 s to show them, and as long again after every
-// key). Past it, the cost would grow without bound.
+// start as far as it is shown: at its end, 170 to 330 ms for 1 Mi characters
+// of prose and 270 to 480 ms for a word as long, once for each width (Qt's
+// own text box takes 0.8 s and 190 s to show them, and 0.26 s and 99 s
+// again after every key). Past it, the cost would grow without bound.
 constexpr qsizetype wrappedWhole = qsizetype(1) << 20;
 
 } // namespace
