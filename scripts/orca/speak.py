@@ -19,7 +19,9 @@ import subprocess
 import sys
 import time
 
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{")
+# An utterance may run over several lines (flat review speaks a line of the
+# window, which holds the text's line breaks).
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*\{", re.S)
 # Seconds; SPEAK_BOUND in the environment raises a key's bound, for a
 # measurement on a huge file.
 FIRST_WORD_BOUND = {"start": 30.0}
@@ -33,9 +35,14 @@ def said(log_path, offset):
     with open(log_path, "rb") as log:
         log.seek(offset)
         data = log.read()
-    # Only whole lines; a line being written waits for the next look.
+    # Only whole lines, and an utterance only once it has ended: the rest
+    # waits for the next look.
     end = data.rfind(b"\n") + 1
-    words = [m.group(1).strip() for m in SPEECH.finditer(data[:end].decode("utf-8", "replace"))]
+    last = data.rfind(b"SPEECH OUTPUT: '", 0, end)
+    if last >= 0 and not SPEECH.match(data[last:end].decode("utf-8", "replace")):
+        end = last
+    text = data[:end].decode("utf-8", "replace")
+    words = [" ".join(m.group(1).split()) for m in SPEECH.finditer(text)]
     return [w for w in words if w and w not in OWN], offset + end
 
 
