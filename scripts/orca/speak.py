@@ -20,8 +20,9 @@ import sys
 import time
 
 # An utterance may run over several lines (flat review speaks a line of the
-# window, which holds the text's line breaks).
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*\{", re.S)
+# window, which holds the text's line breaks); its voice follows it in braces,
+# or in brackets when it has several.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*[\[{]", re.S)
 # Seconds; SPEAK_BOUND in the environment raises a key's bound, for a
 # measurement on a huge file.
 FIRST_WORD_BOUND = {"start": 30.0}
