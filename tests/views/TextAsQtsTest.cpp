@@ -194,7 +194,9 @@ struct Told
     // What the changes told make of the text before; empty when none was
     // told, and a failure's words when one did not fit that text.
     std::optional<QString> text;
-    QString described; // the changes, the caret and the selection told
+    bool pastTheEnd = false; // a change told went past the text's end
+    QString described;       // the changes, the caret and the selection told
+    QString caret;           // where a move of the caret left it, or that none was told
     QString selection;
     bool selectionRight = true; // the last selection told is the one there is
 };
@@ -214,6 +216,7 @@ Told takeHeard(const QObject* sender, std::pair<int, int> before, std::pair<int,
                              .arg(change.removed)
                              .arg(change.inserted.left(40));
             if (change.at < 0 || change.at + change.removed > text.size()) {
+                told.pastTheEnd = true;
                 told.text = u"a change past the text's end"_qs;
                 described << *told.text;
                 break;
@@ -223,8 +226,10 @@ Told takeHeard(const QObject* sender, std::pair<int, int> before, std::pair<int,
         if (!told.text)
             told.text = text;
     }
-    if (after.second != before.second)
-        described << (step.caret < 0 ? u"no caret move"_qs : u"caret at %1"_qs.arg(step.caret));
+    if (after.second != before.second) {
+        told.caret = step.caret < 0 ? u"no caret move"_qs : u"caret at %1"_qs.arg(step.caret);
+        described << told.caret;
+    }
     const auto selected = [](std::pair<int, int> ends) {
         return ends.first == ends.second ? std::pair{-1, -1}
                                          : std::pair{std::min(ends.first, ends.second),
@@ -265,10 +270,11 @@ struct State
     // left the caret and the selection.
     bool changeHeard = false;
     bool changeHeardRight = true;
-    QString caretHeard;
-    QString selectionHeard;
+    bool changePastTheEnd = false; // not compared: a fault of Qt's; see run()
+    QString caretHeard{};
+    QString selectionHeard{};
     bool selectionHeardRight = true;
-    QString heard; // all of it in words, for a failure
+    QString heard{}; // all of it in words, for a failure
 
     bool operator==(const State& other) const
     {
@@ -346,10 +352,8 @@ protected:
         m_text = state.text;
         state.changeHeard = told.text.has_value();
         state.changeHeardRight = !told.text || *told.text == state.text;
-        const qsizetype caretAt = told.described.indexOf(u"caret at"_qs);
-        state.caretHeard = told.described.contains(u"no caret move"_qs) ? u"none"_qs
-                           : caretAt >= 0 ? told.described.mid(caretAt).section(u';', 0, 0)
-                                          : QString();
+        state.changePastTheEnd = told.pastTheEnd;
+        state.caretHeard = told.caret;
         state.selectionHeard = told.selection;
         state.selectionHeardRight = told.selectionRight;
         state.heard = told.described;
@@ -380,19 +384,13 @@ public:
     State state() const override
     {
         const auto& document = m_view->document();
-        return withHeard({text(),
-                          int(document.offsetOf(m_view->caret())),
-                          int(document.offsetOf(m_view->selection().anchor)),
-                          int(document.offsetOf(m_view->firstShownPosition())),
-                          clipboard(),
-                          document.canUndo(),
-                          document.canRedo(),
-                          false,
-                          true,
-                          {},
-                          {},
-                          true,
-                          {}},
+        return withHeard({.text = text(),
+                          .caret = int(document.offsetOf(m_view->caret())),
+                          .anchor = int(document.offsetOf(m_view->selection().anchor)),
+                          .top = int(document.offsetOf(m_view->firstShownPosition())),
+                          .clipboard = clipboard(),
+                          .undo = document.canUndo(),
+                          .redo = document.canRedo()},
                          m_view);
     }
 
@@ -421,19 +419,13 @@ public:
     State state() const override
     {
         const QTextCursor cursor = m_edit->textCursor();
-        return withHeard({m_edit->toPlainText(),
-                          cursor.position(),
-                          cursor.anchor(),
-                          top(),
-                          clipboard(),
-                          m_edit->document()->isUndoAvailable(),
-                          m_edit->document()->isRedoAvailable(),
-                          false,
-                          true,
-                          {},
-                          {},
-                          true,
-                          {}},
+        return withHeard({.text = m_edit->toPlainText(),
+                          .caret = cursor.position(),
+                          .anchor = cursor.anchor(),
+                          .top = top(),
+                          .clipboard = clipboard(),
+                          .undo = m_edit->document()->isUndoAvailable(),
+                          .redo = m_edit->document()->isRedoAvailable()},
                          m_edit);
     }
 
@@ -619,7 +611,7 @@ public:
                 qts.selectionHeard = ours.selectionHeard;
                 qts.selectionHeardRight = true;
             }
-            if (!qts.changeHeardRight && qts.heard.contains(u"past the text's end"_qs))
+            if (!qts.changeHeardRight && qts.changePastTheEnd)
                 qts.changeHeardRight = true;
             if (trace)
                 qDebug().noquote()

@@ -285,12 +285,7 @@ std::optional<TextDocument::Step> TextDocument::nextUndo() const
     if (!canUndo())
         return std::nullopt;
     const Edit& edit = m_history[m_done - 1];
-    return Step{edit.first,
-                qsizetype(edit.inserted.size()),
-                qsizetype(edit.removed.size()),
-                edit.from,
-                edit.after,
-                edit.undone};
+    return Step{edit.from, edit.after, edit.undone};
 }
 
 std::optional<TextDocument::Step> TextDocument::nextRedo() const
@@ -298,12 +293,7 @@ std::optional<TextDocument::Step> TextDocument::nextRedo() const
     if (!canRedo())
         return std::nullopt;
     const Edit& edit = m_history[m_done];
-    return Step{edit.first,
-                qsizetype(edit.removed.size()),
-                qsizetype(edit.inserted.size()),
-                edit.from,
-                edit.undone,
-                edit.after};
+    return Step{edit.from, edit.undone, edit.after};
 }
 
 std::optional<TextSelection> TextDocument::undo()

@@ -92,15 +92,11 @@ public:
     bool canUndo() const noexcept;
     bool canRedo() const noexcept;
 
-    // The paragraphs the next undo or redo replaces: from `first`, `removed`
-    // of them by `inserted` others.
+    // What the next undo or redo changes: the text it takes out lies between
+    // `from` and `to` before it, and what it puts in between `from` and
+    // `end` after it.
     struct Step
     {
-        qsizetype first = 0;
-        qsizetype removed = 0;
-        qsizetype inserted = 0;
-        // The text it takes out lies between `from` and `to` before it, and
-        // what it puts in between `from` and `end` after it.
         TextPosition from;
         TextPosition to;
         TextPosition end;
