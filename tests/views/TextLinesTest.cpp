@@ -99,15 +99,12 @@ struct Paragraph
     }
 
     // Puts `text` at `column` in place of `removed` characters, and tells
-    // the lines as the text box tells them.
+    // the lines, as the text box does.
     void replace(qsizetype column, qsizetype removed, const QString& text)
     {
-        const std::uint32_t oldKey = document.paragraphKey(0);
-        const qsizetype oldLength = document.paragraphLength(0);
+        const TextLines::Edit edit = lines.beforeEdit({0, column}, {0, column + removed});
         document.replace({0, column}, {0, column + removed}, text);
-        const bool within = document.paragraphCount() == 1;
-        lines.edited(0, oldKey, column, within ? removed : 0,
-                     within ? document.paragraphLength(0) - oldLength + removed : 0, within);
+        lines.edited(edit);
     }
 
     TextDocument document;

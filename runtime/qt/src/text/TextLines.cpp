@@ -57,11 +57,27 @@ bool TextLines::wrapsWhole(qsizetype paragraph) const
     return length > chunkSize && length <= wrappedWhole;
 }
 
-void TextLines::edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column,
-                       qsizetype removed, qsizetype inserted, bool sameAfter)
+TextLines::Edit TextLines::beforeEdit(TextPosition from, TextPosition to) const
 {
-    if (wrapsWhole(paragraph))
-        m_lineStarts.edited(paragraph, oldKey, column, removed, inserted, sameAfter);
+    return {from,
+            to.column - from.column,
+            m_document.paragraphKey(from.paragraph),
+            m_document.paragraphLength(from.paragraph),
+            m_document.paragraphCount(),
+            from.paragraph == to.paragraph};
+}
+
+void TextLines::edited(const Edit& edit)
+{
+    const qsizetype paragraph = edit.from.paragraph;
+    if (!wrapsWhole(paragraph))
+        return;
+    // Within one paragraph, what follows the edit is as it was.
+    const bool within = edit.withinParagraph && edit.paragraphs == m_document.paragraphCount();
+    const qsizetype inserted =
+        m_document.paragraphLength(paragraph) - (edit.oldLength - edit.removed);
+    m_lineStarts.edited(paragraph, edit.oldKey, edit.from.column, within ? edit.removed : 0,
+                        within ? inserted : 0, within);
 }
 
 qsizetype TextLines::chunkCount(qsizetype paragraph) const

@@ -40,14 +40,23 @@ public:
     void setWidth(qreal width);
     // Forgets every layout; the document changed.
     void clear();
-    // Paragraph `paragraph` was made from the one that had key `oldKey` by
-    // putting `inserted` characters in place of the `removed` ones at
-    // `column`; when `sameAfter`, what followed them is unchanged. The lines
-    // that start before the edit are kept, and with `sameAfter` those after
-    // it too, once the lines laid out again meet one of them (soon, in
+    // An edit of the document, as the lines need to know it: what the
+    // paragraph where it starts was before it (beforeEdit, called before
+    // the document changes), then edited() after. The lines that start
+    // before the edit are kept; for an edit within one paragraph, those
+    // after it too, once the lines laid out again meet one of them (soon, in
     // prose; a text that never meets them is laid out again as needed).
-    void edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column, qsizetype removed,
-                qsizetype inserted, bool sameAfter);
+    struct Edit
+    {
+        TextPosition from;
+        qsizetype removed = 0; // characters, when the edit ends in `from`'s paragraph
+        std::uint32_t oldKey = 0;
+        qsizetype oldLength = 0;
+        qsizetype paragraphs = 0;
+        bool withinParagraph = false;
+    };
+    Edit beforeEdit(TextPosition from, TextPosition to) const;
+    void edited(const Edit& edit);
 
     qsizetype chunkCount(qsizetype paragraph) const;
     // Where chunk `chunk` starts; chunkStart(p, chunkCount(p)) is the paragraph's length.

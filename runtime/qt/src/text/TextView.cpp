@@ -198,16 +198,9 @@ void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind
     const bool tell =
         QAccessible::isActive() && toldWhole(m_document.offsetOf(to) - offset, text.size());
     const QString removed = tell ? m_document.text(from, to) : QString();
-    const std::uint32_t oldKey = m_document.paragraphKey(from.paragraph);
-    const qsizetype paragraphs = m_document.paragraphCount();
-    const qsizetype kept = m_document.paragraphLength(from.paragraph) - (to.column - from.column);
+    const TextLines::Edit edit = m_lines->beforeEdit(from, to);
     const TextPosition after = m_document.replace(from, to, text, kind);
-    // Within one paragraph the lines around the edit are all that can break
-    // otherwise; else only those before it stay.
-    const bool within = from.paragraph == to.paragraph && paragraphs == m_document.paragraphCount();
-    const qsizetype length = m_document.paragraphLength(from.paragraph);
-    m_lines->edited(from.paragraph, oldKey, from.column, within ? to.column - from.column : 0,
-                    within ? length - kept : 0, within);
+    m_lines->edited(edit);
     documentChanged();
     // What went in as the document holds it (a CR LF is one line break), and
     // before the caret moves, as Qt's boxes tell it.
