@@ -108,8 +108,9 @@ template <typename Action> double timed(QWidget* widget, Action action)
 class Stopwatch final : public QObject
 {
 public:
-    explicit Stopwatch(Clock::time_point start)
+    Stopwatch(Clock::time_point start, bool loadOnly)
         : m_start(start)
+        , m_loadOnly(loadOnly)
     {
         qApp->installEventFilter(this);
     }
@@ -140,6 +141,10 @@ private:
     {
         results["first_paint_ms"] =
             std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
+        if (m_loadOnly) {
+            window->close();
+            return;
+        }
         auto* text1 = window->findChild<QWidget*>(u"Text1"_qs);
         auto* list1 = window->findChild<QWidget*>(u"List1"_qs);
         const auto note = [this](const char* what, double ms) {
@@ -196,6 +201,7 @@ private:
     }
 
     Clock::time_point m_start;
+    bool m_loadOnly;
     std::set<QString> m_seen;
     bool m_painted = false;
 };
@@ -216,7 +222,7 @@ int runChild(int argc, char** argv)
 {
     const Clock::time_point start = Clock::now();
     QApplication application(argc, argv);
-    Stopwatch stopwatch(start);
+    Stopwatch stopwatch(start, argc > 2 && std::string(argv[2]) == "load");
     runtime::NativeFileChannels files;
     const int status = app::runForm1(files, load::inputPath, [](const QString& message) {
         std::fprintf(stderr, "%s\n", qPrintable(message));

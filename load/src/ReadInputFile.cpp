@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace load {
 
@@ -42,15 +44,20 @@ runtime::Text readInputFile(runtime::FileChannels& files, std::string_view path,
 {
     const ChannelsClosedOnFailure closer(files);
 
-    std::string blockBuffer(blockSize, '\0');
-    std::string mainText;
+    // The block buffer is the next block's room in the main text: reading
+    // into it puts the bytes where the text keeps them, and appending it
+    // then only counts them, so the file is copied once, by the system.
+    std::span<char> blockBuffer;
+    runtime::GrowingText mainText;
 
     files.openBinary(path, channel, blockSize);
     const std::int32_t n = files.length(channel);
     mainText = runtime::reservedText(static_cast<std::size_t>(n));
     for (std::int32_t k = 0; k < n / blockSize; ++k) {
+        blockBuffer = mainText.room(blockSize);
         files.read(channel, std::int64_t{blockSize} * k + 1, blockBuffer);
-        mainText = runtime::append(std::move(mainText), blockBuffer);
+        mainText = runtime::append(std::move(mainText),
+                                   std::string_view(blockBuffer.data(), blockBuffer.size()));
     }
     files.closeAll();
 
@@ -62,7 +69,7 @@ runtime::Text readInputFile(runtime::FileChannels& files, std::string_view path,
     tailText = runtime::append(std::move(tailText), remainder);
     files.closeAll();
 
-    runtime::Text fullText(runtime::append(std::move(mainText), tailText));
+    runtime::Text fullText = runtime::append(std::move(mainText), tailText).finish();
     text1.setText(fullText);
     return fullText;
 }

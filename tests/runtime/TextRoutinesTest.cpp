@@ -1,5 +1,6 @@
 #include "runtime/TextRoutines.h"
 #include "runtime/Failure.h"
+#include "runtime/GrowingText.h"
 #include "testsupport/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include <ostream>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,71 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"EmptySeparatorCutsNothing", "abc", "", {"abc"}}),
     testsupport::CaseName());
 
+// Where the pieces between CR LF pairs start, the plain way.
+std::vector<std::uint32_t> plainCrLfStarts(const std::string& bytes)
+{
+    std::vector<std::uint32_t> starts{0};
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+         at = bytes.find("\r\n", at + 2))
+        starts.push_back(static_cast<std::uint32_t>(at + 2));
+    return starts;
+}
+
+std::vector<std::uint32_t> startsOf(const runtime::PieceStarts& pieces)
+{
+    std::vector<std::uint32_t> starts;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        starts.push_back(pieces[i]);
+    return starts;
+}
+
+// The scan for CR LF looks at 64 bytes at a time: a pair may straddle two of
+// them, and CRs and LFs may come alone, doubled or the wrong way round.
+TEST(CrLfScanTest, FindsEveryPairWhereverItLies)
+{
+    for (std::size_t size = 0; size <= 200; ++size) {
+        for (std::size_t at = 0; at + 1 < size; ++at) {
+            for (const char* pair : {"\r\n", "\n\r", "\r\r", "\n\n"}) {
+                std::string bytes(size, 'x');
+                bytes[at] = pair[0];
+                bytes[at + 1] = pair[1];
+                ASSERT_EQ(startsOf(runtime::pieceStarts(bytes, runtime::crLf)),
+                          plainCrLfStarts(bytes))
+                    << "a pair " << testing::PrintToString(std::string(pair)) << " at " << at
+                    << " of " << size;
+            }
+        }
+    }
+    // Random runs of CRs, LFs and letters, long enough for many 64-byte steps.
+    std::uint32_t seed = 2026;
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes(static_cast<std::size_t>(round) * 7, 'a');
+        for (char& byte : bytes) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = "\r\nab"[seed >> 30];
+        }
+        ASSERT_EQ(startsOf(runtime::pieceStarts(bytes, runtime::crLf)), plainCrLfStarts(bytes))
+            << testing::PrintToString(bytes);
+    }
+}
+
+// A text's CR LF pieces are found once and kept with its bytes; a piece of
+// the text is cut on its own, from its own start.
+TEST(CrLfScanTest, AWholeTextsPiecesAreKeptAndAPartsAreItsOwn)
+{
+    const runtime::Text text("ab\r\ncd\r\nef"s);
+    const std::shared_ptr<const runtime::PieceStarts> pieces = runtime::crLfPieces(text);
+    EXPECT_EQ(runtime::crLfPieces(text), pieces) << "the text was scanned twice";
+    EXPECT_EQ(startsOf(*pieces), (std::vector<std::uint32_t>{0, 4, 8}));
+
+    const runtime::Text part(text.buffer(), 3, 7); // "\ncd\r\nef"
+    EXPECT_EQ(startsOf(*runtime::crLfPieces(part)), (std::vector<std::uint32_t>{0, 5}));
+    const runtime::TextArray partPieces = runtime::split(part, runtime::crLf);
+    ASSERT_EQ(partPieces.size(), 2u);
+    EXPECT_EQ(partPieces.bytesAt(0), "\ncd");
+    EXPECT_EQ(partPieces.bytesAt(1), "ef");
+}
+
 TEST(TextArrayTest, IndexPastTheEndFails)
 {
     const runtime::TextArray pieces = runtime::split(runtime::Text("a,b"s), ",");
@@ -77,6 +146,42 @@ TEST(AppendTest, FirstTextThenSecond)
     EXPECT_EQ(runtime::append("Ukupno reci:", "-1"), "Ukupno reci:-1");
     EXPECT_EQ(runtime::append("", ""), "");
     EXPECT_EQ(runtime::append("a\0"s, "\0b"s), "a\0\0b"s);
+}
+
+// Bytes read into a growing text's room are appended where they lie; other
+// bytes are copied, even bytes of the text itself, and past the room the
+// text moves. Whatever the steps, the text is what a plain string would be.
+TEST(GrowingTextTest, HoldsWhatWasAppended)
+{
+    // Three MiB and some: room from the system, in huge pages where there are any.
+    for (const std::size_t capacity : {std::size_t{0}, std::size_t{10}, std::size_t{3} << 20}) {
+        runtime::GrowingText text(capacity);
+        std::string expected;
+        const auto fill = [&](std::size_t length, char byte) {
+            const std::span<char> room = text.room(length);
+            std::memset(room.data(), byte, room.size());
+            text.append(std::string_view(room.data(), room.size()));
+            expected.append(length, byte);
+            EXPECT_EQ(text.bytes().data() + text.size() - length, room.data())
+                << "the room's bytes were copied";
+        };
+        fill(capacity / 2, 'a');
+        text.append("bc");
+        expected += "bc";
+        // A piece of the text itself, before the room runs out and after.
+        text.append(text.bytes().substr(1, 3));
+        expected += expected.substr(1, 3);
+        fill(capacity, 'd');
+        text.append(text.bytes());
+        expected += expected;
+        EXPECT_EQ(text.bytes(), expected) << "with room for " << capacity;
+
+        const char* const where = text.bytes().data();
+        const runtime::Text finished = text.finish();
+        EXPECT_EQ(finished.bytes(), expected);
+        EXPECT_EQ(finished.bytes().data(), where) << "finishing copied the text";
+        EXPECT_EQ(text.size(), 0u);
+    }
 }
 
 struct DecimalCase

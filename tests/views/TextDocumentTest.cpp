@@ -80,6 +80,34 @@ private slots:
         QCOMPARE(document.offsetOf(end), endOffset);
     }
 
+    // Before any edit the paragraphs are read from the text's CR LF pieces:
+    // every offset must land where a plain walk of the text puts it, across
+    // the blocks the paragraphs are kept in, with empty paragraphs and one
+    // after a last CR LF.
+    void offsetsFollowTheTextBeforeAnyEdit()
+    {
+        std::string bytes;
+        QRandomGenerator random(4096);
+        for (int i = 0; i < 9000; ++i)
+            bytes += std::string(std::size_t(random.bounded(i % 7 == 0 ? 0 : 12)), 'a') + "\r\n";
+        const TextDocument document = documentOf(bytes);
+        const QString expected = wholeText(document);
+        QCOMPARE(document.paragraphCount(), 9001);
+        QCOMPARE(document.characterCount(), expected.size());
+
+        TextPosition position;
+        for (qint64 offset = 0; offset <= expected.size(); ++offset) {
+            if (document.positionAt(offset) != position || document.offsetOf(position) != offset)
+                QFAIL(qPrintable(u"offset %1 is not paragraph %2, column %3"_qs.arg(offset)
+                                     .arg(position.paragraph)
+                                     .arg(position.column)));
+            if (offset < expected.size() && expected[offset] == u'\n')
+                position = {position.paragraph + 1, 0};
+            else
+                ++position.column;
+        }
+    }
+
     // Many edits at random places, also where the paragraph index splits into
     // blocks, must leave what the same edits leave in a plain string.
     void randomEditsMatchAPlainString()

@@ -1,4 +1,5 @@
 #include "runtime/qt/list/TextListModel.h"
+#include "runtime/TextRoutines.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -29,13 +30,79 @@ void fill(TextListModel& items, const std::vector<std::string>& rows)
         items.append(runtime::Text(row));
 }
 
+// What is added to a list in one row of itemsAreWhatWasAdded: a piece of
+// the first text, a piece of the second, or a part of the first.
+struct Added
+{
+    enum Kind { piece, otherPiece, part } kind;
+    std::size_t index;      // the piece, or where the part starts
+    std::size_t length = 1; // of a part
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<Added>)
 
 class TextListModelTest : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // The CR LF pieces of a text, added in order, are kept as a run that
+    // costs nothing a row; anything else is listed. However they come in
+    // turn, each row must give back what was added, in the text it lies in.
+    void itemsAreWhatWasAdded_data()
+    {
+        QTest::addColumn<std::vector<Added>>("added");
+        using A = Added;
+        QTest::newRow("every piece in order") << std::vector<A>{
+            {A::piece, 0}, {A::piece, 1}, {A::piece, 2}, {A::piece, 3}, {A::piece, 4}};
+        QTest::newRow("a run from the middle to the end")
+            << std::vector<A>{{A::piece, 2}, {A::piece, 3}, {A::piece, 4}};
+        QTest::newRow("backwards") << std::vector<A>{{A::piece, 4}, {A::piece, 3}, {A::piece, 0}};
+        QTest::newRow("a piece twice")
+            << std::vector<A>{{A::piece, 1}, {A::piece, 1}, {A::piece, 2}};
+        QTest::newRow("parts that are no pieces")
+            << std::vector<A>{{A::part, 1, 2}, {A::part, 0, 0}, {A::part, 9, 3}, {A::piece, 0}};
+        QTest::newRow("a part that starts where a piece does")
+            << std::vector<A>{{A::piece, 0}, {A::part, 8, 2}, {A::piece, 2}};
+        QTest::newRow("the two texts in turn") << std::vector<A>{
+            {A::piece, 0}, {A::otherPiece, 0}, {A::piece, 1}, {A::otherPiece, 1}, {A::piece, 2}};
+        QTest::newRow("pieces after parts")
+            << std::vector<A>{{A::part, 0, 2}, {A::part, 5, 2}, {A::piece, 3}, {A::piece, 4}};
+    }
+
+    void itemsAreWhatWasAdded()
+    {
+        QFETCH(std::vector<Added>, added);
+        // Cut at CR LF, as the load cuts its text, so the pieces' starts are kept with it.
+        const runtime::Text text("jabuka\r\nkru\232ka\r\n\r\nkajsija\r\n"s);
+        const runtime::Text other("\212ljiva\r\nx"s);
+        const runtime::TextArray pieces = runtime::split(text, runtime::crLf);
+        const runtime::TextArray otherPieces = runtime::split(other, runtime::crLf);
+
+        TextListModel items;
+        std::vector<runtime::Text> expected;
+        for (const Added& a : added) {
+            if (a.kind == Added::piece)
+                expected.push_back(pieces[a.index]);
+            else if (a.kind == Added::otherPiece)
+                expected.push_back(otherPieces[a.index]);
+            else
+                expected.emplace_back(text.buffer(), a.index, a.length);
+            items.append(expected.back());
+        }
+        QCOMPARE(items.rowCount(), int(expected.size()));
+        for (int row = 0; row < items.rowCount(); ++row) {
+            const runtime::Text item = items.item(row);
+            QCOMPARE(item.bytes(), expected[std::size_t(row)].bytes());
+            QVERIFY(item.buffer() == expected[std::size_t(row)].buffer());
+            QCOMPARE(item.offset(), expected[std::size_t(row)].offset());
+            const QString start = items.wholeItem(row).left(2);
+            QCOMPARE(items.findStartingWith(start, row), plainSearch(items, start, row));
+        }
+    }
+
     void searchFindsTheItemsStart_data()
     {
         QTest::addColumn<QString>("prefix");

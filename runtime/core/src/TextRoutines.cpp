@@ -8,30 +8,20 @@
 #include <limits>
 #include <string>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 namespace runtime {
 
-std::string reservedText(std::size_t capacity)
+GrowingText reservedText(std::size_t capacity)
 {
-    std::string text;
-    text.reserve(capacity);
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    // Whole pages inside the room only; an older kernel refuses, which is harmless.
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t first = (begin + page - 1) / page * page;
-    const std::uintptr_t last = (begin + capacity) / page * page;
-    if (last > first)
-        madvise(text.data() + (first - begin), last - first, MADV_POPULATE_WRITE);
-#endif
-    return text;
+    return GrowingText(capacity);
 }
 
 std::string append(std::string first, std::string_view second)
+{
+    first.append(second);
+    return first;
+}
+
+GrowingText append(GrowingText first, std::string_view second)
 {
     first.append(second);
     return first;
@@ -46,13 +36,10 @@ TextArray split(const Text& text, std::string_view separator)
         throw Failure("A text of " + std::to_string(text.size()) + " bytes is too long to split");
     pieces.m_source = text;
     pieces.m_separatorLength = separator.size();
-    pieces.m_starts.push_back(0);
-    if (separator.empty())
-        return pieces;
-    const std::string_view bytes = text.bytes();
-    for (std::size_t at = findSeparator(bytes, separator, 0); at != std::string_view::npos;
-         at = findSeparator(bytes, separator, at + separator.size()))
-        pieces.m_starts.push_back(static_cast<std::uint32_t>(at + separator.size()));
+    pieces.m_starts =
+        separator == crLf
+            ? crLfPieces(text)
+            : std::make_shared<const PieceStarts>(pieceStarts(text.bytes(), separator));
     return pieces;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace runtime {
 
@@ -16,7 +17,14 @@ class Text
 public:
     Text() = default;
     explicit Text(std::string bytes);
-    Text(SharedBytes buffer, std::size_t offset, std::size_t length);
+    // Inline, as a text is cut into pieces by the million.
+    Text(SharedBytes buffer, std::size_t offset, std::size_t length)
+        : m_buffer(std::move(buffer))
+    {
+        if (!m_buffer || offset > m_buffer->size() || length > m_buffer->size() - offset)
+            refuseCut();
+        m_bytes = m_buffer->substr(offset, length);
+    }
 
     std::string_view bytes() const noexcept { return m_bytes; }
     std::size_t size() const noexcept { return m_bytes.size(); }
@@ -25,11 +33,16 @@ public:
     // The shared buffer this text lies in (null for a text that never held bytes)
     // and where in it the text starts.
     const SharedBytes& buffer() const noexcept { return m_buffer; }
-    std::size_t offset() const noexcept;
+    std::size_t offset() const noexcept
+    {
+        return m_buffer ? static_cast<std::size_t>(m_bytes.data() - m_buffer->data()) : 0;
+    }
 
     friend bool operator==(const Text& a, const Text& b) noexcept { return a.m_bytes == b.m_bytes; }
 
 private:
+    [[noreturn]] static void refuseCut();
+
     SharedBytes m_buffer;
     std::string_view m_bytes;
 };

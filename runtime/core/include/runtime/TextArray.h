@@ -1,11 +1,12 @@
 #pragma once
 
+#include "runtime/PieceStarts.h"
 #include "runtime/Text.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace runtime {
 
@@ -17,20 +18,42 @@ class TextArray
 public:
     TextArray() = default;
 
-    std::size_t size() const noexcept { return m_starts.size(); }
-    bool empty() const noexcept { return m_starts.empty(); }
+    std::size_t size() const noexcept { return m_starts ? m_starts->size() : 0; }
+    bool empty() const noexcept { return size() == 0; }
 
-    std::string_view bytesAt(std::size_t index) const;
-    Text operator[](std::size_t index) const;
+    std::string_view bytesAt(std::size_t index) const
+    {
+        const std::size_t start = startOf(index);
+        return m_source.bytes().substr(start, endOf(index) - start);
+    }
+    // Inline, as the load takes each of millions of lines in turn.
+    Text operator[](std::size_t index) const
+    {
+        const std::size_t start = startOf(index);
+        return Text(m_source.buffer(), m_source.offset() + start, endOf(index) - start);
+    }
 
 private:
     friend TextArray split(const Text& text, std::string_view separator);
 
-    std::size_t endOf(std::size_t index) const;
+    std::size_t startOf(std::size_t index) const
+    {
+        if (index >= size())
+            refuseIndex(index);
+        return (*m_starts)[index];
+    }
+    // Where piece `index`, which is there, ends.
+    std::size_t endOf(std::size_t index) const
+    {
+        return index + 1 < m_starts->size() ? (*m_starts)[index + 1] - m_separatorLength
+                                            : m_source.size();
+    }
+    [[noreturn]] void refuseIndex(std::size_t index) const;
 
     Text m_source;
-    // Four bytes a piece: split() takes texts under 4 GiB.
-    std::vector<std::uint32_t> m_starts;
+    // Four bytes a piece (split() takes texts under 4 GiB), and at CR LF the
+    // very starts the text box and the list box use.
+    std::shared_ptr<const PieceStarts> m_starts;
     std::size_t m_separatorLength = 0;
 };
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "runtime/GrowingText.h"
+#include "runtime/PieceStarts.h"
 #include "runtime/Text.h"
 #include "runtime/TextArray.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,15 +41,27 @@ inline std::size_t findSeparator(std::string_view bytes, std::string_view separa
     return std::string_view::npos;
 }
 
+// Where the pieces between non-overlapping occurrences of `separator` in
+// `bytes` (under 4 GiB) start, found left to right: k occurrences give k + 1
+// starts, the first 0. An empty separator cuts nothing.
+PieceStarts pieceStarts(std::string_view bytes, std::string_view separator);
+
+// The starts of `text`'s pieces between CR LF pairs. For a text that is the
+// whole of its buffer they are found once and kept with the buffer, so the
+// text box's paragraphs, split() and the list box's items all share one scan
+// and one array however often they are asked for.
+std::shared_ptr<const PieceStarts> crLfPieces(const Text& text);
+
 // An empty text with room for `capacity` bytes, so appending up to that many
-// never moves it. Where the system can, the room's memory is made ready at
-// once, which costs less than one page fault per page while it fills.
-std::string reservedText(std::size_t capacity);
+// never moves it (see GrowingText: bytes read into its room are appended
+// without a copy).
+GrowingText reservedText(std::size_t capacity);
 
 // The first text followed by the second. Taking the first by value lets a caller
 // that grows one text (`t = append(std::move(t), more)`) reuse its storage, so
 // repeated appends stay linear in the final size.
 std::string append(std::string first, std::string_view second);
+GrowingText append(GrowingText first, std::string_view second);
 
 // The pieces between non-overlapping occurrences of `separator`, found left to
 // right by exact byte comparison: k occurrences give k + 1 pieces, empty ones

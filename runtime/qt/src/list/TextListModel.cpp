@@ -17,15 +17,23 @@ TextListModel::TextListModel(QObject* parent)
 {
 }
 
-void TextListModel::append(const runtime::Text& item)
+void TextListModel::appendAnew(const runtime::Text& item)
 {
-    if (m_rows.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    if (m_rows >= maxRows)
         throw runtime::Failure("A list box holds at most 2147483647 items");
     if (item.offset() + item.size() > std::numeric_limits<std::uint32_t>::max())
         throw runtime::Failure("A list box item must lie in the first 4 GiB of its text");
-    if (m_buffers.empty() || m_buffers.back().bytes != item.buffer())
-        m_buffers.push_back(Buffer{m_rows.size(), item.buffer()});
-    m_rows.append(Row{std::uint32_t(item.offset()), std::uint32_t(item.size())});
+    const Segment* last = m_segments.empty() ? nullptr : &m_segments.back();
+    const auto& pieces = item.buffer().crLfPieces();
+    if (const std::size_t piece = pieces ? pieces->pieceAt(std::uint32_t(item.offset())) : 0;
+        pieces && isPiece(item, *pieces, piece)) {
+        m_segments.push_back(Segment{m_rows, item.buffer(), pieces, piece});
+    } else {
+        if (!last || last->bytes != item.buffer() || last->pieces)
+            m_segments.push_back(Segment{m_rows, item.buffer(), nullptr, m_listed.size()});
+        m_listed.append(Row{std::uint32_t(item.offset()), std::uint32_t(item.size())});
+    }
+    ++m_rows;
     if (m_batches == 0)
         announcePendingRows();
 }
@@ -51,31 +59,41 @@ void TextListModel::endBatch()
 
 void TextListModel::announcePendingRows()
 {
-    if (m_announced == m_rows.size())
+    if (m_announced == m_rows)
         return;
-    beginInsertRows(QModelIndex(), static_cast<int>(m_announced),
-                    static_cast<int>(m_rows.size()) - 1);
-    m_announced = m_rows.size();
+    beginInsertRows(QModelIndex(), static_cast<int>(m_announced), static_cast<int>(m_rows) - 1);
+    m_announced = m_rows;
     endInsertRows();
 }
 
-const TextListModel::Buffer& TextListModel::bufferOf(std::size_t row) const
+const TextListModel::Segment& TextListModel::segmentOf(std::size_t row) const
 {
     const auto after = std::upper_bound(
-        m_buffers.begin(), m_buffers.end(), row,
-        [](std::size_t wanted, const Buffer& buffer) { return wanted < buffer.firstRow; });
+        m_segments.begin(), m_segments.end(), row,
+        [](std::size_t wanted, const Segment& segment) { return wanted < segment.firstRow; });
     return *std::prev(after);
+}
+
+TextListModel::Row TextListModel::rowIn(const Segment& segment, std::size_t row) const
+{
+    if (!segment.pieces)
+        return m_listed[segment.first + (row - segment.firstRow)];
+    const runtime::PieceStarts& pieces = *segment.pieces;
+    const std::size_t piece = segment.first + (row - segment.firstRow);
+    const std::uint32_t end =
+        piece + 1 < pieces.size() ? pieces[piece + 1] - 2 : std::uint32_t(segment.bytes->size());
+    return {pieces[piece], end - pieces[piece]};
 }
 
 runtime::Text TextListModel::item(int row) const
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size())
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rows)
         throw std::out_of_range("no row " + std::to_string(row) + " in the list");
-    const Row& found = m_rows[static_cast<std::size_t>(row)];
-    const Buffer& buffer = bufferOf(static_cast<std::size_t>(row));
-    if (!buffer.bytes)
+    const Segment& segment = segmentOf(static_cast<std::size_t>(row));
+    if (!segment.bytes)
         return runtime::Text();
-    return runtime::Text(buffer.bytes, found.offset, found.length);
+    const Row found = rowIn(segment, static_cast<std::size_t>(row));
+    return runtime::Text(segment.bytes, found.offset, found.length);
 }
 
 QString TextListModel::shown(int row, qsizetype limit) const
@@ -135,19 +153,18 @@ int TextListModel::findStartingWith(const std::u16string& folded, std::size_t fi
                                     std::size_t last) const
 {
     const std::array<char16_t, 256>& characters = foldedCharacters();
-    // The rows' buffers are walked along with the rows, not looked up for each.
-    auto buffer =
-        std::upper_bound(m_buffers.begin(), m_buffers.end(), first,
-                         [](std::size_t wanted, const Buffer& b) { return wanted < b.firstRow; });
-    --buffer;
+    // The segments are walked along with the rows, not looked up for each.
+    auto segment = m_segments.begin() + std::distance(m_segments.data(), &segmentOf(first));
     for (std::size_t row = first; row < last; ++row) {
-        while (std::next(buffer) != m_buffers.end() && std::next(buffer)->firstRow <= row)
-            ++buffer;
-        const Row& found = m_rows[row];
-        if (found.length < folded.size() || !buffer->bytes)
+        while (std::next(segment) != m_segments.end() && std::next(segment)->firstRow <= row)
+            ++segment;
+        if (!segment->bytes)
+            continue;
+        const Row found = rowIn(*segment, row);
+        if (found.length < folded.size())
             continue;
         const auto* bytes =
-            reinterpret_cast<const unsigned char*>(buffer->bytes->data()) + found.offset;
+            reinterpret_cast<const unsigned char*>(segment->bytes->data()) + found.offset;
         std::size_t i = 0;
         while (i < folded.size() && characters[bytes[i]] == folded[i] && bytes[i] != '\r')
             ++i;

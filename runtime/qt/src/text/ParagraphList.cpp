@@ -19,31 +19,78 @@ qint64 charactersWithBreaks(const std::vector<Paragraph>& paragraphs)
 
 } // namespace
 
-void ParagraphList::clear()
+std::size_t ParagraphList::Block::size() const noexcept
 {
-    m_blocks.clear();
+    return pieces ? count : paragraphs.size();
 }
 
-void ParagraphList::append(Paragraph paragraph)
+Paragraph ParagraphList::Block::at(std::size_t index) const
 {
-    if (m_blocks.empty() || m_blocks.back()->paragraphs.size() == blockSize) {
-        m_blocks.push_back(std::make_shared<Block>());
-        m_blocks.back()->paragraphs.reserve(blockSize);
+    if (!pieces)
+        return paragraphs[index];
+    const std::size_t piece = first + index;
+    const std::uint32_t start = (*pieces)[piece];
+    // A piece ends where the CR LF before the next one starts.
+    const std::uint32_t end = piece + 1 < pieces->size() ? (*pieces)[piece + 1] - 2 : textSize;
+    return {start, end - start};
+}
+
+qint64 ParagraphList::Block::offsetWithin(std::size_t index) const
+{
+    if (pieces) // each piece before it is its bytes and a CR LF, which is one character
+        return qint64((*pieces)[first + index]) - (*pieces)[first] - qint64(index);
+    qint64 offset = 0;
+    for (std::size_t i = 0; i < index; ++i)
+        offset += qint64(paragraphs[i].length) + 1;
+    return offset;
+}
+
+std::size_t ParagraphList::Block::indexWithin(qint64 offset) const
+{
+    if (pieces) {
+        // The last paragraph that starts at or before `offset`, found by halving.
+        std::size_t low = 1;
+        std::size_t high = count;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (offsetWithin(middle) <= offset)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low - 1;
     }
-    m_blocks.back()->paragraphs.push_back(paragraph);
-    m_blocks.back()->characters += qint64(paragraph.length) + 1;
+    qint64 start = 0;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        if (offset <= start + qint64(paragraphs[i].length))
+            return i;
+        start += qint64(paragraphs[i].length) + 1;
+    }
+    return paragraphs.size() - 1;
 }
 
-void ParagraphList::finish()
+void ParagraphList::assign(const std::shared_ptr<const runtime::PieceStarts>& starts,
+                           std::uint32_t textSize)
 {
+    Q_ASSERT(starts && starts->size() > 0);
+    m_blocks.clear();
+    for (std::size_t first = 0; first < starts->size(); first += blockSize) {
+        auto block = std::make_shared<Block>();
+        block->pieces = starts;
+        block->first = first;
+        block->count = std::min(blockSize, starts->size() - first);
+        block->textSize = textSize;
+        const Paragraph last = block->at(block->count - 1);
+        block->characters = block->offsetWithin(block->count - 1) + last.length + 1;
+        m_blocks.push_back(std::move(block));
+    }
     updateStarts();
 }
 
 Paragraph ParagraphList::at(qsizetype index) const
 {
-    const qsizetype block = blockOf(index);
-    return m_blocks[std::size_t(block)]
-        ->paragraphs[std::size_t(index - m_firstIndex[std::size_t(block)])];
+    const auto block = std::size_t(blockOf(index));
+    return m_blocks[block]->at(std::size_t(index - m_firstIndex[block]));
 }
 
 qint64 ParagraphList::characterCount() const noexcept
@@ -56,12 +103,8 @@ qint64 ParagraphList::offsetOf(qsizetype index) const
     if (index >= m_size)
         return m_firstOffset.back();
     const auto block = std::size_t(blockOf(index));
-    qint64 offset = m_firstOffset[block];
-    const auto& paragraphs = m_blocks[block]->paragraphs;
-    const auto within = std::size_t(index - m_firstIndex[block]);
-    for (std::size_t i = 0; i < within; ++i)
-        offset += qint64(paragraphs[i].length) + 1;
-    return offset;
+    return m_firstOffset[block] +
+           m_blocks[block]->offsetWithin(std::size_t(index - m_firstIndex[block]));
 }
 
 qsizetype ParagraphList::indexAt(qint64 offset) const
@@ -70,15 +113,8 @@ qsizetype ParagraphList::indexAt(qint64 offset) const
     // The last block starting at or before `offset`.
     const auto after = std::upper_bound(m_firstOffset.begin(), m_firstOffset.end() - 1, offset);
     const auto block = std::size_t(std::distance(m_firstOffset.begin(), after) - 1);
-    qint64 start = m_firstOffset[block];
-    qsizetype index = m_firstIndex[block];
-    for (const Paragraph& paragraph : m_blocks[block]->paragraphs) {
-        if (offset <= start + qint64(paragraph.length))
-            return index;
-        start += qint64(paragraph.length) + 1;
-        ++index;
-    }
-    return m_size - 1;
+    return m_firstIndex[block] +
+           qsizetype(m_blocks[block]->indexWithin(offset - m_firstOffset[block]));
 }
 
 std::vector<Paragraph> ParagraphList::replace(qsizetype first, qsizetype count,
@@ -92,17 +128,17 @@ std::vector<Paragraph> ParagraphList::replace(qsizetype first, qsizetype count,
     std::vector<Paragraph> removed;
     removed.reserve(std::size_t(count));
     for (std::size_t b = firstBlock; b <= lastBlock; ++b) {
-        for (std::size_t i = 0; i < m_blocks[b]->paragraphs.size(); ++i) {
+        for (std::size_t i = 0; i < m_blocks[b]->size(); ++i) {
             const qsizetype index = m_firstIndex[b] + qsizetype(i);
             if (index == first)
                 merged.insert(merged.end(), replacement.begin(), replacement.end());
             if (index >= first && index < first + count)
-                removed.push_back(m_blocks[b]->paragraphs[i]);
+                removed.push_back(m_blocks[b]->at(i));
             else
-                merged.push_back(m_blocks[b]->paragraphs[i]);
+                merged.push_back(m_blocks[b]->at(i));
         }
     }
-    if (first == m_firstIndex[lastBlock] + qsizetype(m_blocks[lastBlock]->paragraphs.size()))
+    if (first == m_firstIndex[lastBlock] + qsizetype(m_blocks[lastBlock]->size()))
         merged.insert(merged.end(), replacement.begin(), replacement.end());
 
     rebuildBlocks(m_blocks.begin() + std::ptrdiff_t(firstBlock),
@@ -140,7 +176,7 @@ void ParagraphList::updateStarts()
     m_firstIndex.assign(m_blocks.size() + 1, 0);
     m_firstOffset.assign(m_blocks.size() + 1, 0);
     for (std::size_t b = 0; b < m_blocks.size(); ++b) {
-        m_firstIndex[b + 1] = m_firstIndex[b] + qsizetype(m_blocks[b]->paragraphs.size());
+        m_firstIndex[b + 1] = m_firstIndex[b] + qsizetype(m_blocks[b]->size());
         m_firstOffset[b + 1] = m_firstOffset[b] + m_blocks[b]->characters;
     }
     m_size = m_firstIndex.back();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/PieceStarts.h"
+
 #include <QtGlobal>
 
 #include <cstdint>
@@ -24,18 +26,18 @@ struct Paragraph
 
 // The paragraphs of a document in order, in blocks of a few thousand, so an
 // edit moves one block's worth and finding a paragraph by its character offset
-// costs a search over the blocks and a walk through one of them. Offsets count
-// one character between paragraphs for the line break. An edit makes new
-// blocks in place of the ones it touches, so a copy of the list shares every
-// block with it and costs a pointer per block.
+// costs a search over the blocks and one inside a block. Offsets count one
+// character between paragraphs for the line break. A block the user has not
+// edited holds no paragraphs of its own: it is a run of the text's CR LF
+// pieces, read from their starts, which the list box shares. An edit makes
+// new blocks in place of the ones it touches, so a copy of the list shares
+// every block with it and costs a pointer per block.
 class ParagraphList
 {
 public:
-    // Fills the list anew, a paragraph at a time: clear(), append() each, then
-    // finish() before anything else.
-    void clear();
-    void append(Paragraph paragraph);
-    void finish();
+    // The paragraphs are anew the pieces of a text of `textSize` bytes that
+    // start at `starts` (see runtime::crLfPieces); each ends at its CR LF.
+    void assign(const std::shared_ptr<const runtime::PieceStarts>& starts, std::uint32_t textSize);
 
     qsizetype size() const noexcept { return m_size; }
     Paragraph at(qsizetype index) const;
@@ -55,8 +57,20 @@ public:
 private:
     struct Block
     {
+        // Paragraphs of its own, or else `count` of the text's pieces from `first`.
         std::vector<Paragraph> paragraphs;
+        std::shared_ptr<const runtime::PieceStarts> pieces;
+        std::size_t first = 0;
+        std::size_t count = 0;
+        std::uint32_t textSize = 0;
         qint64 characters = 0; // with one break after each paragraph
+
+        std::size_t size() const noexcept;
+        Paragraph at(std::size_t index) const;
+        // Characters before paragraph `index` of the block, breaks included.
+        qint64 offsetWithin(std::size_t index) const;
+        // The paragraph holding `offset`, counted from the block's start.
+        std::size_t indexWithin(qint64 offset) const;
     };
 
     qsizetype blockOf(qsizetype index) const;
@@ -65,7 +79,6 @@ private:
                        const std::vector<Paragraph>& paragraphs);
     void updateStarts();
 
-    // Filled by append(); never changed after finish().
     std::vector<std::shared_ptr<Block>> m_blocks;
     // For each block, the index and the offset of its first paragraph.
     std::vector<qsizetype> m_firstIndex;

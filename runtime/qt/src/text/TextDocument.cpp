@@ -69,8 +69,7 @@ TextDocument::TextDocument()
     , m_edited(std::make_shared<EditedParagraphs>())
     , m_paragraphs(std::make_unique<ParagraphList>())
 {
-    m_paragraphs->append({});
-    m_paragraphs->finish();
+    m_paragraphs->assign(runtime::crLfPieces(m_text), 0);
 }
 
 TextDocument::~TextDocument() = default;
@@ -88,16 +87,7 @@ void TextDocument::setText(const runtime::Text& text)
     m_done = 0;
 
     // The paragraphs are the pieces between CR LF pairs.
-    const std::string_view bytes = text.bytes();
-    m_paragraphs->clear();
-    std::size_t start = 0;
-    for (std::size_t at = runtime::findSeparator(bytes, runtime::crLf, 0);
-         at != std::string_view::npos; at = runtime::findSeparator(bytes, runtime::crLf, start)) {
-        m_paragraphs->append({std::uint32_t(start), std::uint32_t(at - start)});
-        start = at + runtime::crLf.size();
-    }
-    m_paragraphs->append({std::uint32_t(start), std::uint32_t(bytes.size() - start)});
-    m_paragraphs->finish();
+    m_paragraphs->assign(runtime::crLfPieces(text), std::uint32_t(text.size()));
 }
 
 std::shared_ptr<const TextDocument> TextDocument::snapshot() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/PieceStarts.h"
 #include "runtime/Text.h"
 
 #include <QAbstractListModel>
@@ -12,7 +13,9 @@
 namespace runtime::qt {
 
 // The items of a list box. A row is kept as where its bytes lie in a shared
-// buffer, so items cut from one text cost a few words each; it is decoded only
+// buffer, so items cut from one text cost a few bytes each, and the CR LF
+// pieces of a text, added in order, nothing each: they are read from the
+// starts that the text box and the piece array share. A row is decoded only
 // when a view asks for it, and only as much of it as a view can show.
 class TextListModel final : public QAbstractListModel
 {
@@ -27,7 +30,21 @@ public:
 
     explicit TextListModel(QObject* parent = nullptr);
 
-    void append(const runtime::Text& item);
+    // Inline for the next piece of a run, as the load adds millions of them.
+    void append(const runtime::Text& item)
+    {
+        if (!m_segments.empty() && m_rows < maxRows) {
+            const Segment& last = m_segments.back();
+            if (last.pieces && last.bytes == item.buffer() &&
+                isPiece(item, *last.pieces, last.first + (m_rows - last.firstRow))) {
+                ++m_rows; // nothing to store
+                if (m_batches == 0)
+                    announcePendingRows();
+                return;
+            }
+        }
+        appendAnew(item);
+    }
     runtime::Text item(int row) const;
     QString wholeItem(int row) const;
     // The first `characters` characters of a row, or all of a shorter one.
@@ -53,19 +70,38 @@ private:
         std::uint32_t offset;
         std::uint32_t length;
     };
-    // The buffer that rows from `firstRow` on lie in, until the next one.
-    struct Buffer
+    // The rows from `firstRow` on, until the next segment's: in `bytes`,
+    // either the buffer's CR LF pieces from piece `first` on (a run), or the
+    // rows from m_listed[first] on.
+    struct Segment
     {
         std::size_t firstRow;
         runtime::SharedBytes bytes;
+        std::shared_ptr<const runtime::PieceStarts> pieces; // null for listed rows
+        std::size_t first;
     };
 
-    const Buffer& bufferOf(std::size_t row) const;
+    const Segment& segmentOf(std::size_t row) const;
+    // Where row `row` of `segment` lies in its bytes.
+    Row rowIn(const Segment& segment, std::size_t row) const;
+    // Whether `item` is piece `piece` of the CR LF pieces `pieces` of its buffer.
+    static bool isPiece(const runtime::Text& item, const runtime::PieceStarts& pieces,
+                        std::size_t piece)
+    {
+        if (piece >= pieces.size() || item.offset() != pieces[piece])
+            return false;
+        const std::size_t end =
+            piece + 1 < pieces.size() ? pieces[piece + 1] - 2 : item.buffer()->size();
+        return item.size() == end - item.offset();
+    }
+    // Appends an item that does not go on from the last run.
+    void appendAnew(const runtime::Text& item);
+    static constexpr std::size_t maxRows = 0x7fff'ffff;
     int findStartingWith(const std::u16string& folded, std::size_t first, std::size_t last) const;
     QString shown(int row, qsizetype limit) const;
     void announcePendingRows();
 
-    // Rows in fixed blocks: appending never moves the rows already there.
+    // Listed rows in fixed blocks: appending never moves the rows already there.
     class Rows
     {
     public:
@@ -82,8 +118,9 @@ private:
         std::size_t m_size = 0;
     };
 
-    Rows m_rows;
-    std::vector<Buffer> m_buffers;
+    Rows m_listed;
+    std::vector<Segment> m_segments;
+    std::size_t m_rows = 0;
     std::size_t m_announced = 0; // rows that views know of
     int m_batches = 0;
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+
+namespace runtime {
+
+// Memory for a number of bytes known in advance, not cleared by us. A room
+// of many megabytes comes straight from the system, aligned for huge pages
+// and asked to be given in them where the system has them: filling a text
+// of 100 MiB then costs some fifty page faults instead of 25 600, and the
+// kernel clears each huge page just before it is filled, while it is still
+// in the cache. A small room comes from the heap.
+class ByteRoom
+{
+public:
+    ByteRoom() = default;
+    explicit ByteRoom(std::size_t capacity);
+    ~ByteRoom();
+    ByteRoom(ByteRoom&& other) noexcept;
+    ByteRoom& operator=(ByteRoom&& other) noexcept;
+    ByteRoom(const ByteRoom&) = delete;
+    ByteRoom& operator=(const ByteRoom&) = delete;
+
+    char* data() const noexcept { return m_data; }
+    std::size_t capacity() const noexcept { return m_capacity; }
+
+private:
+    void release() noexcept;
+
+    char* m_data = nullptr;
+    std::size_t m_capacity = 0;
+    std::size_t m_mapped = 0; // bytes mapped from the system, or 0 for the heap
+};
+
+} // namespace runtime

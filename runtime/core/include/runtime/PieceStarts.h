@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace runtime {
+
+// Where each piece of a text cut at a separator starts, in bytes from the
+// text's start and in order; the first piece starts at 0. Four bytes a
+// piece, in chunks: growing never moves or copies what is there, so the
+// starts of millions of lines cost no more than their count at any moment.
+class PieceStarts
+{
+public:
+    std::size_t size() const noexcept { return m_size; }
+
+    std::uint32_t operator[](std::size_t index) const noexcept
+    {
+        return m_chunks[index >> chunkShift][index & chunkMask];
+    }
+
+    // Inline, as it runs once per line of a file that may have millions.
+    void append(std::uint32_t start)
+    {
+        if ((m_size & chunkMask) == 0)
+            addChunk();
+        m_last[m_size & chunkMask] = start;
+        ++m_size;
+    }
+
+    // The last piece that starts at or before `offset`; 0 when none does.
+    std::size_t pieceAt(std::uint32_t offset) const noexcept;
+
+private:
+    void addChunk();
+
+    static constexpr std::size_t chunkShift = 16;
+    static constexpr std::size_t chunkSize = std::size_t{1} << chunkShift;
+    static constexpr std::size_t chunkMask = chunkSize - 1;
+
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_chunks;
+    std::uint32_t* m_last = nullptr; // the last chunk
+    std::size_t m_size = 0;
+};
+
+} // namespace runtime

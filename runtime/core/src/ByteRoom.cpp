@@ -1,0 +1,94 @@
+#include "runtime/ByteRoom.h"
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace runtime {
+
+namespace {
+
+#ifdef __linux__
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+// `capacity` bytes mapped from the system at a huge page's boundary, in
+// `mapped` bytes; null when the system refuses.
+char* mapHuge(std::size_t capacity, std::size_t& mapped)
+{
+    mapped = (capacity + hugePage - 1) / hugePage * hugePage;
+    // One huge page more than needed, so that the room can start at a boundary.
+    void* const whole = mmap(nullptr, mapped + hugePage, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (whole == MAP_FAILED)
+        return nullptr;
+    auto* const start = static_cast<char*>(whole);
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::size_t before = (hugePage - address % hugePage) % hugePage;
+    // What lies outside the aligned room goes back.
+    if (before > 0)
+        munmap(start, before);
+    munmap(start + before + mapped, hugePage - before);
+    char* const room = start + before;
+    // Refused by a kernel without huge pages, which only costs the speed.
+    madvise(room, mapped, MADV_HUGEPAGE);
+    return room;
+}
+#endif
+
+} // namespace
+
+ByteRoom::ByteRoom(std::size_t capacity)
+    : m_capacity(capacity)
+{
+#ifdef __linux__
+    if (capacity >= hugePage) {
+        m_data = mapHuge(capacity, m_mapped);
+        if (m_data == nullptr)
+            throw std::bad_alloc();
+        return;
+    }
+#endif
+    m_data = capacity > 0 ? new char[capacity] : nullptr;
+}
+
+ByteRoom::~ByteRoom()
+{
+    release();
+}
+
+ByteRoom::ByteRoom(ByteRoom&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_mapped(std::exchange(other.m_mapped, 0))
+{
+}
+
+ByteRoom& ByteRoom::operator=(ByteRoom&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_mapped = std::exchange(other.m_mapped, 0);
+    }
+    return *this;
+}
+
+void ByteRoom::release() noexcept
+{
+#ifdef __linux__
+    if (m_mapped > 0) {
+        munmap(m_data, m_mapped);
+        m_data = nullptr;
+        return;
+    }
+#endif
+    delete[] m_data;
+    m_data = nullptr;
+}
+
+} // namespace runtime

@@ -1,0 +1,90 @@
+#include "runtime/Failure.h"
+#include "runtime/PieceStarts.h"
+#include "runtime/TextRoutines.h"
+
+#include <bit>
+#include <limits>
+#include <string>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ILUSTRACIJE_SCAN_SSE2 1
+#endif
+
+namespace runtime {
+
+namespace {
+
+#ifdef ILUSTRACIJE_SCAN_SSE2
+// A bit for each of the 64 bytes at `at` that is an LF, the first byte lowest.
+std::uint64_t lineFeeds(const char* at) noexcept
+{
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::uint64_t found = 0;
+    for (std::size_t part = 0; part < 4; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)));
+        found |= std::uint64_t{bits} << (16 * part);
+    }
+    return found;
+}
+#endif
+
+// The start of the piece after each CR LF in `bytes`. A file of short lines has a CR LF every few
+// dozen bytes, so rather than search from each to the next, this looks at 64 bytes at a time for
+// LFs and then at the byte before each.
+void appendCrLfStarts(std::string_view bytes, PieceStarts& starts)
+{
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+#ifdef ILUSTRACIJE_SCAN_SSE2
+    for (; at + 64 <= size; at += 64) {
+        for (std::uint64_t lfs = lineFeeds(data + at); lfs != 0; lfs &= lfs - 1) {
+            const std::size_t lf = at + static_cast<std::size_t>(std::countr_zero(lfs));
+            if (lf > 0 && data[lf - 1] == '\r')
+                starts.append(static_cast<std::uint32_t>(lf + 1));
+        }
+    }
+#endif
+    for (; at < size; ++at)
+        if (data[at] == '\n' && at > 0 && data[at - 1] == '\r')
+            starts.append(static_cast<std::uint32_t>(at + 1));
+}
+
+} // namespace
+
+PieceStarts pieceStarts(std::string_view bytes, std::string_view separator)
+{
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        throw Failure("A text of " + std::to_string(bytes.size()) + " bytes is too long to cut");
+    PieceStarts starts;
+    starts.append(0);
+    if (separator == crLf) {
+        appendCrLfStarts(bytes, starts);
+        return starts;
+    }
+    if (separator.empty())
+        return starts;
+    for (std::size_t at = findSeparator(bytes, separator, 0); at != std::string_view::npos;
+         at = findSeparator(bytes, separator, at + separator.size()))
+        starts.append(static_cast<std::uint32_t>(at + separator.size()));
+    return starts;
+}
+
+std::shared_ptr<const PieceStarts> crLfPieces(const Text& text)
+{
+    // Every empty document starts with one.
+    static const auto none = std::make_shared<const PieceStarts>(pieceStarts({}, crLf));
+    if (text.empty())
+        return none;
+    const bool whole = text.buffer() && text.size() == text.buffer()->size();
+    if (whole && text.buffer().crLfPieces())
+        return text.buffer().crLfPieces();
+    auto pieces = std::make_shared<const PieceStarts>(pieceStarts(text.bytes(), crLf));
+    if (whole)
+        text.buffer().keepCrLfPieces(pieces);
+    return pieces;
+}
+
+} // namespace runtime
