@@ -6,11 +6,14 @@
 // box; going to the end, paging and selecting in the list; and resizing the
 // window.
 //
-//   window_benchmark [--scale F] [--keep DIR] [--huge]
+//   window_benchmark [--scale F] [--keep DIR] [--huge] [--runs N]
 //
 // --scale multiplies every file's size (1 gives the 100 MiB files); --huge
-// adds a file of lines just under 2 GiB (it needs that much disk, and twice
-// that in memory).
+// adds a file of lines just under 2 GiB (it needs that much disk, and as
+// much again in memory). Each load is timed N times (5 unless told), and
+// the medians count. Run as root, it also times the lines with the file
+// read from the disk, against `wc -l` on it read from the disk. Last come
+// the goals the load is held to, and whether each is met.
 #include "app/Startup.h"
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <string>
@@ -281,10 +285,132 @@ std::map<std::string, double> readResults(const fs::path& output)
     return results;
 }
 
-int runParent(const char* self, double scale, const fs::path& folder, bool huge)
+double median(std::vector<double> values)
 {
-    const auto sized = [scale](double mebibytes) {
-        return static_cast<std::size_t>(mebibytes * scale * mebibyte);
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Empties the system's page cache, so that the next read of a file comes
+// from the disk; false when this process may not (it must be root).
+bool dropPageCache()
+{
+    sync();
+    std::ofstream control("/proc/sys/vm/drop_caches");
+    control << "3\n";
+    control.flush();
+    return static_cast<bool>(control);
+}
+
+// One file's load: the medians of several runs, each a `wc -l` and a window
+// that closes once it has painted.
+struct Load
+{
+    double paint = 0;
+    double wc = 0;
+    double rss = 0;
+};
+
+class Bench
+{
+public:
+    Bench(const char* self, const fs::path& folder)
+        : m_self(self)
+        , m_folder(folder)
+        , m_output(folder / "child-output.txt")
+    {
+        fs::create_directories(folder / "run");
+        fs::permissions(folder / "run", fs::perms::owner_all);
+    }
+
+    // The window on the file under `home`: "load" closes it after its first
+    // paint, "all" plays a user's part first.
+    std::map<std::string, double> window(const fs::path& home, const char* part)
+    {
+        run({m_self, "--child", part},
+            {"HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin",
+             "XDG_RUNTIME_DIR=" + (m_folder / "run").string()},
+            m_output);
+        return readResults(m_output);
+    }
+
+    double wc(const fs::path& file)
+    {
+        return run({"wc", "-l", file.string()}, {"PATH=/usr/bin:/bin"}, m_output);
+    }
+
+    Load load(const fs::path& home, const fs::path& file, int runs)
+    {
+        // Warms the cache, and whatever else a first run pays for.
+        wc(file);
+        window(home, "load");
+        std::vector<double> paints, wcs, rsss;
+        for (int i = 0; i < runs; ++i) {
+            wcs.push_back(wc(file));
+            const auto results = window(home, "load");
+            paints.push_back(results.at("first_paint_ms"));
+            rsss.push_back(results.at("peak_rss_mib"));
+        }
+        return {median(paints), median(wcs), median(rsss)};
+    }
+
+    // The same with the file's bytes read from the disk: the page cache is
+    // emptied before each run, and the program's own files read back in
+    // (by `wc --version`, and by a window on the empty file), so that only
+    // the file itself is cold. Nothing when the cache cannot be emptied.
+    std::optional<Load> coldLoad(const fs::path& home, const fs::path& emptyHome,
+                                 const fs::path& file, int runs)
+    {
+        std::vector<double> paints, wcs;
+        for (int i = 0; i < runs; ++i) {
+            if (!dropPageCache())
+                return std::nullopt;
+            run({"wc", "--version"}, {"PATH=/usr/bin:/bin"}, m_output);
+            wcs.push_back(wc(file));
+            dropPageCache();
+            window(emptyHome, "load");
+            paints.push_back(window(home, "load").at("first_paint_ms"));
+        }
+        return Load{median(paints), median(wcs), 0};
+    }
+
+private:
+    const char* m_self;
+    fs::path m_folder;
+    fs::path m_output;
+};
+
+struct Options
+{
+    double scale = 1.0;
+    fs::path folder;
+    bool huge = false;
+    int runs = 5;
+};
+
+// What the load is held to: its time over `wc -l`'s on the same file, and
+// the peak memory beyond an empty file's over the file's size.
+struct Goal
+{
+    const char* what;
+    const char* file;
+    bool cold;
+    double time;
+    double memory; // 0: none
+};
+
+constexpr Goal goals[] = {
+    {"CR LF lines", "CR LF lines", false, 2.5, 1.25},
+    {"no CR LF (one paragraph)", "one paragraph", false, 2.0, 1.1},
+    {"2 GiB lines", "2 GiB lines", false, 3.0, 1.3},
+    {"CR LF lines, cold cache", "CR LF lines", true, 1.2, 0},
+};
+
+int runParent(const char* self, const Options& options)
+{
+    const auto sized = [&options](double mebibytes) {
+        return static_cast<std::size_t>(mebibytes * options.scale * mebibyte);
     };
     std::vector<InputFile> inputs = {
         {"empty", 0, oneWord},
@@ -294,13 +420,16 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
         {"prose line", sized(1), oneParagraph},
         {"lines of MiB", sized(16), longLines},
     };
-    if (huge) // just under the 2 GiB the program reads
+    if (options.huge) // just under the 2 GiB the program reads
         inputs.push_back({"2 GiB lines", sized(2047), crLfLines});
 
+    Bench bench(self, options.folder);
+    std::printf("Medians of %d runs.\n\n", options.runs);
     std::printf("%-14s %9s %11s %11s %9s %7s %10s %7s %13s\n", "file", "MiB", "paint ms",
                 "- empty ms", "wc -l ms", "ratio", "extra MiB", "x file", "slowest ms");
-    double emptyPaint = 0;
-    double emptyRss = 0;
+    Load empty;
+    // Each file's time ratio and memory, for the goals.
+    std::map<std::string, std::pair<double, double>> measured;
     // What a user does with all of a big text, and what Qt's screen reader
     // bridge does with it, in a table of their own.
     struct Detail
@@ -309,31 +438,22 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
         double copyAll, typeAhead, extentsAll, extentsPastEnd;
     };
     std::vector<Detail> details;
+    const auto homeOf = [&options](const std::string& name) { return options.folder / name; };
+    const auto fileOf = [&homeOf](const std::string& name) {
+        return homeOf(name) / ".wine/drive_c/proba/ilustracije.txt";
+    };
     for (const InputFile& input : inputs) {
-        const fs::path home = folder / input.name;
-        const fs::path file = home / ".wine/drive_c/proba/ilustracije.txt";
+        const fs::path file = fileOf(input.name);
         fs::create_directories(file.parent_path());
         if (!fs::exists(file) || fs::file_size(file) != input.size) {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
             const std::string bytes = input.make(input.size);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
-        const fs::path output = folder / "child-output.txt";
-        fs::create_directories(folder / "run");
-        fs::permissions(folder / "run", fs::perms::owner_all);
-        run({"wc", "-l", file.string()}, {"PATH=/usr/bin:/bin"}, output); // warms the cache
-        const double wc = run({"wc", "-l", file.string()}, {"PATH=/usr/bin:/bin"}, output);
-        run({self, "--child"},
-            {"HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin",
-             "XDG_RUNTIME_DIR=" + (folder / "run").string()},
-            output);
-        const auto results = readResults(output);
-        const double paint = results.at("first_paint_ms");
-        const double rss = results.at("peak_rss_mib");
-        if (input.size == 0) {
-            emptyPaint = paint;
-            emptyRss = rss;
-        }
+        const Load load = bench.load(homeOf(input.name), file, options.runs);
+        if (input.size == 0)
+            empty = load;
+        const auto results = bench.window(homeOf(input.name), "all");
         double slowest = 0;
         for (const auto& [name, value] : results)
             if (name != "first_paint_ms" && name != "peak_rss_mib" && !name.starts_with("extents_"))
@@ -341,10 +461,12 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
         details.push_back({input.name, results.at("text_copy_all_ms"), results.at("list_search_ms"),
                            results.at("extents_all_ms"), results.at("extents_past_end_ms")});
         const double mib = static_cast<double>(input.size) / mebibyte;
+        const double ratio = (load.paint - empty.paint) / load.wc;
+        const double perFile = mib > 0 ? (load.rss - empty.rss) / mib : 0.0;
+        measured[input.name] = {ratio, perFile};
         std::printf("%-14s %9.1f %11.0f %11.0f %9.1f %7.1f %10.1f %7.2f %13.1f\n",
-                    input.name.c_str(), mib, paint, paint - emptyPaint, wc,
-                    (paint - emptyPaint) / wc, rss - emptyRss,
-                    mib > 0 ? (rss - emptyRss) / mib : 0.0, slowest);
+                    input.name.c_str(), mib, load.paint, load.paint - empty.paint, load.wc, ratio,
+                    load.rss - empty.rss, perFile, slowest);
         std::fflush(stdout);
     }
 
@@ -353,6 +475,32 @@ int runParent(const char* self, double scale, const fs::path& folder, bool huge)
     for (const Detail& detail : details)
         std::printf("%-14s %13.1f %15.1f %18.0f %21.0f\n", detail.name.c_str(), detail.copyAll,
                     detail.typeAhead, detail.extentsAll, detail.extentsPastEnd);
+
+    std::optional<Load> cold =
+        bench.coldLoad(homeOf("CR LF lines"), homeOf("empty"), fileOf("CR LF lines"), options.runs);
+    if (cold) {
+        std::printf("\nCold cache, CR LF lines: paint %.0f ms, minus empty %.0f ms, wc -l %.1f ms\n",
+                    cold->paint, cold->paint - empty.paint, cold->wc);
+        measured["CR LF lines, cold"] = {(cold->paint - empty.paint) / cold->wc, 0};
+    }
+
+    std::printf("\n%-26s %11s %6s %5s %13s %6s %5s\n", "goal", "time ratio", "goal", "met",
+                "memory x file", "goal", "met");
+    const auto met = [](double value, double goal) { return value <= goal ? "yes" : "NO"; };
+    for (const Goal& goal : goals) {
+        const auto found = measured.find(std::string(goal.file) + (goal.cold ? ", cold" : ""));
+        if (found == measured.end()) {
+            std::printf("%-26s %s\n", goal.what,
+                        goal.cold ? "not measured: emptying the page cache needs root"
+                                  : "not measured: --huge adds the file");
+            continue;
+        }
+        const auto [ratio, memory] = found->second;
+        std::printf("%-26s %11.2f %6.2f %5s", goal.what, ratio, goal.time, met(ratio, goal.time));
+        if (goal.memory > 0)
+            std::printf(" %13.2f %6.2f %5s", memory, goal.memory, met(memory, goal.memory));
+        std::printf("\n");
+    }
     return 0;
 }
 
@@ -362,24 +510,26 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--child")
         return runChild(argc, argv);
-    double scale = 1.0;
-    fs::path folder;
-    bool huge = false;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--huge")
-            huge = true;
+            options.huge = true;
         else if (option == "--scale" && i + 1 < argc)
-            scale = std::stod(argv[++i]);
+            options.scale = std::stod(argv[++i]);
         else if (option == "--keep" && i + 1 < argc)
-            folder = argv[++i];
+            options.folder = argv[++i];
+        else if (option == "--runs" && i + 1 < argc)
+            options.runs = std::max(1, std::stoi(argv[++i]));
     }
-    const bool temporary = folder.empty();
+    const bool temporary = options.folder.empty();
     if (temporary)
-        folder = fs::temp_directory_path() / ("window-benchmark-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const int status = runParent(argv[0], scale, fs::absolute(folder), huge);
+        options.folder =
+            fs::temp_directory_path() / ("window-benchmark-" + std::to_string(getpid()));
+    fs::create_directories(options.folder);
+    options.folder = fs::absolute(options.folder);
+    const int status = runParent(argv[0], options);
     if (temporary)
-        fs::remove_all(folder);
+        fs::remove_all(options.folder);
     return status;
 }

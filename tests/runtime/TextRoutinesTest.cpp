@@ -7,9 +7,9 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,7 +159,7 @@ TEST(GrowingTextTest, HoldsWhatWasAppended)
         std::string expected;
         const auto fill = [&](std::size_t length, char byte) {
             const std::span<char> room = text.room(length);
-            std::memset(room.data(), byte, room.size());
+            std::fill(room.begin(), room.end(), byte);
             text.append(std::string_view(room.data(), room.size()));
             expected.append(length, byte);
             EXPECT_EQ(text.bytes().data() + text.size() - length, room.data())
