@@ -23,7 +23,7 @@ public:
     {
         if (!m_buffer || offset > m_buffer->size() || length > m_buffer->size() - offset)
             refuseCut();
-        m_bytes = m_buffer->substr(offset, length);
+        m_bytes = std::string_view(m_buffer->data() + offset, length);
     }
 
     std::string_view bytes() const noexcept { return m_bytes; }
@@ -41,6 +41,13 @@ public:
     friend bool operator==(const Text& a, const Text& b) noexcept { return a.m_bytes == b.m_bytes; }
 
 private:
+    friend class TextArray;
+    // Bytes known to lie in `buffer`.
+    Text(const SharedBytes& buffer, std::string_view bytes) noexcept
+        : m_buffer(buffer)
+        , m_bytes(bytes)
+    {
+    }
     [[noreturn]] static void refuseCut();
 
     SharedBytes m_buffer;

@@ -24,14 +24,10 @@ public:
     std::string_view bytesAt(std::size_t index) const
     {
         const std::size_t start = startOf(index);
-        return m_source.bytes().substr(start, endOf(index) - start);
+        return {m_source.bytes().data() + start, endOf(index) - start};
     }
     // Inline, as the load takes each of millions of lines in turn.
-    Text operator[](std::size_t index) const
-    {
-        const std::size_t start = startOf(index);
-        return Text(m_source.buffer(), m_source.offset() + start, endOf(index) - start);
-    }
+    Text operator[](std::size_t index) const { return Text(m_source.buffer(), bytesAt(index)); }
 
 private:
     friend TextArray split(const Text& text, std::string_view separator);
