@@ -479,8 +479,9 @@ int runParent(const char* self, const Options& options)
     std::optional<Load> cold =
         bench.coldLoad(homeOf("CR LF lines"), homeOf("empty"), fileOf("CR LF lines"), options.runs);
     if (cold) {
-        std::printf("\nCold cache, CR LF lines: paint %.0f ms, minus empty %.0f ms, wc -l %.1f ms\n",
-                    cold->paint, cold->paint - empty.paint, cold->wc);
+        std::printf(
+            "\nCold cache, CR LF lines: paint %.0f ms, minus empty %.0f ms, wc -l %.1f ms\n",
+            cold->paint, cold->paint - empty.paint, cold->wc);
         measured["CR LF lines, cold"] = {(cold->paint - empty.paint) / cold->wc, 0};
     }
 
