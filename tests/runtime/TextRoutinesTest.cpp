@@ -1,4 +1,5 @@
 #include "runtime/TextRoutines.h"
+#include "CrLfScan.h"
 #include "runtime/Failure.h"
 #include "runtime/GrowingText.h"
 #include "testsupport/CaseName.h"
@@ -82,6 +83,20 @@ std::vector<std::uint32_t> startsOf(const runtime::PieceStarts& pieces)
     return starts;
 }
 
+// Where each way of scanning that this machine has finds the pieces, and
+// where pieceStarts() does; all of them must agree with the plain way.
+void expectCrLfStarts(const std::string& bytes, const std::string& what)
+{
+    const std::vector<std::uint32_t> expected = plainCrLfStarts(bytes);
+    ASSERT_EQ(startsOf(runtime::pieceStarts(bytes, runtime::crLf)), expected) << what;
+    for (const runtime::CrLfScan scan : runtime::crLfScans()) {
+        runtime::PieceStarts starts;
+        starts.append(0);
+        runtime::appendCrLfStarts(bytes, starts, scan);
+        ASSERT_EQ(startsOf(starts), expected) << what << ", scan " << static_cast<int>(scan);
+    }
+}
+
 // The scan for CR LF looks at 64 bytes at a time: a pair may straddle two of
 // them, and CRs and LFs may come alone, doubled or the wrong way round.
 TEST(CrLfScanTest, FindsEveryPairWhereverItLies)
@@ -92,10 +107,9 @@ TEST(CrLfScanTest, FindsEveryPairWhereverItLies)
                 std::string bytes(size, 'x');
                 bytes[at] = pair[0];
                 bytes[at + 1] = pair[1];
-                ASSERT_EQ(startsOf(runtime::pieceStarts(bytes, runtime::crLf)),
-                          plainCrLfStarts(bytes))
-                    << "a pair " << testing::PrintToString(std::string(pair)) << " at " << at
-                    << " of " << size;
+                ASSERT_NO_FATAL_FAILURE(expectCrLfStarts(
+                    bytes, "a pair " + testing::PrintToString(std::string(pair)) + " at " +
+                               std::to_string(at) + " of " + std::to_string(size)));
             }
         }
     }
@@ -107,8 +121,7 @@ TEST(CrLfScanTest, FindsEveryPairWhereverItLies)
             seed = seed * 1664525u + 1013904223u;
             byte = "\r\nab"[seed >> 30];
         }
-        ASSERT_EQ(startsOf(runtime::pieceStarts(bytes, runtime::crLf)), plainCrLfStarts(bytes))
-            << testing::PrintToString(bytes);
+        ASSERT_NO_FATAL_FAILURE(expectCrLfStarts(bytes, testing::PrintToString(bytes)));
     }
 }
 

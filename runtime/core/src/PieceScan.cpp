@@ -1,3 +1,4 @@
+#include "CrLfScan.h"
 #include "runtime/Failure.h"
 #include "runtime/PieceStarts.h"
 #include "runtime/TextRoutines.h"
@@ -9,6 +10,12 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ILUSTRACIJE_SCAN_SSE2 1
+#endif
+// Where the compiler can build a function for AVX2 alone and ask the
+// processor whether it has it.
+#if defined(ILUSTRACIJE_SCAN_SSE2) && defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#define ILUSTRACIJE_SCAN_AVX2 1
 #endif
 
 namespace runtime {
@@ -30,29 +37,71 @@ std::uint64_t lineFeeds(const char* at) noexcept
 }
 #endif
 
-// The start of the piece after each CR LF in `bytes`. A file of short lines has a CR LF every few
-// dozen bytes, so rather than search from each to the next, this looks at 64 bytes at a time for
-// LFs and then at the byte before each.
-void appendCrLfStarts(std::string_view bytes, PieceStarts& starts)
+// The start of the piece after the CR LF of each LF marked in `lfs`, whose
+// lowest bit is the byte at `at`.
+inline void appendStartsAfter(const char* data, std::size_t at, std::uint64_t lfs,
+                              PieceStarts& starts)
+{
+    for (; lfs != 0; lfs &= lfs - 1) {
+        const std::size_t lf = at + static_cast<std::size_t>(std::countr_zero(lfs));
+        if (lf > 0 && data[lf - 1] == '\r')
+            starts.append(static_cast<std::uint32_t>(lf + 1));
+    }
+}
+
+#ifdef ILUSTRACIJE_SCAN_AVX2
+// The 64-byte steps with 32 bytes to a comparison, on a processor that has
+// AVX2: a quarter faster than with SSE2. Returns where it stopped.
+__attribute__((target("avx2"))) std::size_t appendCrLfStartsAvx2(std::string_view bytes,
+                                                                 PieceStarts& starts)
+{
+    const __m256i lf = _mm256_set1_epi8('\n');
+    std::size_t at = 0;
+    for (; at + 64 <= bytes.size(); at += 64) {
+        const auto* const step = reinterpret_cast<const __m256i*>(bytes.data() + at);
+        const auto low = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(step), lf)));
+        const auto high = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(step + 1), lf)));
+        appendStartsAfter(bytes.data(), at, std::uint64_t{high} << 32 | low, starts);
+    }
+    return at;
+}
+#endif
+
+} // namespace
+
+std::vector<CrLfScan> crLfScans()
+{
+    std::vector<CrLfScan> scans{CrLfScan::bytes};
+#ifdef ILUSTRACIJE_SCAN_SSE2
+    scans.push_back(CrLfScan::sse2);
+#endif
+#ifdef ILUSTRACIJE_SCAN_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        scans.push_back(CrLfScan::avx2);
+#endif
+    return scans;
+}
+
+void appendCrLfStarts(std::string_view bytes, PieceStarts& starts, CrLfScan scan)
 {
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t at = 0;
+#ifdef ILUSTRACIJE_SCAN_AVX2
+    if (scan == CrLfScan::avx2)
+        at = appendCrLfStartsAvx2(bytes, starts);
+#endif
 #ifdef ILUSTRACIJE_SCAN_SSE2
-    for (; at + 64 <= size; at += 64) {
-        for (std::uint64_t lfs = lineFeeds(data + at); lfs != 0; lfs &= lfs - 1) {
-            const std::size_t lf = at + static_cast<std::size_t>(std::countr_zero(lfs));
-            if (lf > 0 && data[lf - 1] == '\r')
-                starts.append(static_cast<std::uint32_t>(lf + 1));
-        }
-    }
+    if (scan != CrLfScan::bytes)
+        for (; at + 64 <= size; at += 64)
+            appendStartsAfter(data, at, lineFeeds(data + at), starts);
 #endif
     for (; at < size; ++at)
         if (data[at] == '\n' && at > 0 && data[at - 1] == '\r')
             starts.append(static_cast<std::uint32_t>(at + 1));
 }
-
-} // namespace
 
 PieceStarts pieceStarts(std::string_view bytes, std::string_view separator)
 {
@@ -61,7 +110,8 @@ PieceStarts pieceStarts(std::string_view bytes, std::string_view separator)
     PieceStarts starts;
     starts.append(0);
     if (separator == crLf) {
-        appendCrLfStarts(bytes, starts);
+        static const CrLfScan fastest = crLfScans().back();
+        appendCrLfStarts(bytes, starts, fastest);
         return starts;
     }
     if (separator.empty())

@@ -1,11 +1,31 @@
 #include "runtime/PieceStarts.h"
 
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace runtime {
 
 void PieceStarts::addChunk()
 {
     m_chunks.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(chunkSize));
     m_last = m_chunks.back().get();
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // A chunk after the first will be filled: its memory is made ready in
+    // one call, not a page fault per page (a short text's pieces fill a
+    // little of the first). Only its whole pages; refused by an older
+    // kernel, which is harmless.
+    if (m_chunks.size() == 1)
+        return;
+    constexpr std::size_t page = 4096;
+    auto* const begin = reinterpret_cast<char*>(m_last);
+    const std::size_t bytes = chunkSize * sizeof(std::uint32_t);
+    const std::size_t skipped = (page - reinterpret_cast<std::uintptr_t>(begin) % page) % page;
+    if (bytes > skipped + page)
+        madvise(begin + skipped, (bytes - skipped) / page * page, MADV_POPULATE_WRITE);
+#endif
 }
 
 std::size_t PieceStarts::pieceAt(std::uint32_t offset) const noexcept

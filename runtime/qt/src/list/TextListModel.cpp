@@ -28,10 +28,12 @@ void TextListModel::appendAnew(const runtime::Text& item)
     if (const std::size_t piece = pieces ? pieces->pieceAt(std::uint32_t(item.offset())) : 0;
         pieces && isPiece(item, *pieces, piece)) {
         m_segments.push_back(Segment{m_rows, item.buffer(), pieces, piece});
+        expectPiece(piece + 1);
     } else {
         if (!last || last->bytes != item.buffer() || last->pieces)
             m_segments.push_back(Segment{m_rows, item.buffer(), nullptr, m_listed.size()});
         m_listed.append(Row{std::uint32_t(item.offset()), std::uint32_t(item.size())});
+        m_next = {};
     }
     ++m_rows;
     if (m_batches == 0)

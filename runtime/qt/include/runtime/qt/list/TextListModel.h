@@ -33,15 +33,14 @@ public:
     // Inline for the next piece of a run, as the load adds millions of them.
     void append(const runtime::Text& item)
     {
-        if (!m_segments.empty() && m_rows < maxRows) {
-            const Segment& last = m_segments.back();
-            if (last.pieces && last.bytes == item.buffer() &&
-                isPiece(item, *last.pieces, last.first + (m_rows - last.firstRow))) {
-                ++m_rows; // nothing to store
-                if (m_batches == 0)
-                    announcePendingRows();
-                return;
-            }
+        if (item.bytes().data() == m_next.bytes && item.size() == m_next.length &&
+            m_next.bytes != nullptr && m_rows < maxRows &&
+            item.buffer() == m_segments.back().bytes) {
+            ++m_rows; // nothing to store
+            expectPiece(m_next.piece + 1);
+            if (m_batches == 0)
+                announcePendingRows();
+            return;
         }
         appendAnew(item);
     }
@@ -64,7 +63,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    // Eight bytes a row: a list of short lines costs less than its text.
+    // Eight bytes a listed row: a list of short lines costs less than its text.
     struct Row
     {
         std::uint32_t offset;
@@ -96,6 +95,21 @@ private:
     }
     // Appends an item that does not go on from the last run.
     void appendAnew(const runtime::Text& item);
+    // Takes piece `piece` of the last segment, a run, as the one that would
+    // go on from it (none past its pieces' end).
+    void expectPiece(std::size_t piece)
+    {
+        const Segment& run = m_segments.back();
+        const runtime::PieceStarts& pieces = *run.pieces;
+        if (piece >= pieces.size()) {
+            m_next = {};
+            return;
+        }
+        const std::uint32_t start = pieces[piece];
+        const std::size_t end =
+            piece + 1 < pieces.size() ? pieces[piece + 1] - 2 : run.bytes->size();
+        m_next = {run.bytes->data() + start, end - start, piece};
+    }
     static constexpr std::size_t maxRows = 0x7fff'ffff;
     int findStartingWith(const std::u16string& folded, std::size_t first, std::size_t last) const;
     QString shown(int row, qsizetype limit) const;
@@ -120,6 +134,14 @@ private:
 
     Rows m_listed;
     std::vector<Segment> m_segments;
+    // The piece that would go on from the last run: where its bytes lie, and
+    // which it is. No bytes when the last segment is no run.
+    struct Next
+    {
+        const char* bytes = nullptr;
+        std::size_t length = 0;
+        std::size_t piece = 0;
+    } m_next;
     std::size_t m_rows = 0;
     std::size_t m_announced = 0; // rows that views know of
     int m_batches = 0;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "runtime/PieceStarts.h"
+
+#include <string_view>
+#include <vector>
+
+namespace runtime {
+
+// The ways the scan for CR LF can go: a byte at a time, or 64 bytes at a
+// time with the processor's vector instructions. pieceStarts() takes the
+// fastest there is; the tests hold every one to the same answers.
+enum class CrLfScan { bytes, sse2, avx2 };
+
+// Those this build can do on this processor, the fastest last.
+std::vector<CrLfScan> crLfScans();
+
+// Appends to `starts` the start of the piece after each CR LF in `bytes`.
+void appendCrLfStarts(std::string_view bytes, PieceStarts& starts, CrLfScan scan);
+
+} // namespace runtime
