@@ -140,6 +140,45 @@ private slots:
         QCOMPARE(document.paragraphCount(), expected.count(u'\n') + 1);
     }
 
+    // Edits that take out and put back whole blocks of paragraphs, the whole
+    // text among them: undoing them one by one must bring back each text of
+    // before, and redoing them each text of after.
+    void undoAndRedoBringBackEveryText()
+    {
+        std::string bytes;
+        for (int i = 0; i < 20000; ++i)
+            bytes += "red " + std::to_string(i % 97) + "\r\n";
+        TextDocument document = documentOf(bytes);
+        std::vector<QString> texts{wholeText(document)};
+        QRandomGenerator random(2212);
+        const QStringList insertions{u"x"_qs, u"\n"_qs, u"a\nb\nc"_qs, u"\n\n\n"_qs};
+        for (int edit = 0; edit < 60; ++edit) {
+            QString expected = texts.back();
+            const bool all = edit % 15 == 7;
+            const auto from = all ? 0 : random.bounded(qint64(expected.size() + 1));
+            const auto length =
+                all ? expected.size()
+                    : std::min<qint64>(random.bounded(qint64(90000)), expected.size() - from);
+            const QString& inserted = insertions[random.bounded(int(insertions.size()))];
+            document.replace(document.positionAt(from), document.positionAt(from + length),
+                             inserted);
+            expected.replace(from, length, inserted);
+            QCOMPARE(wholeText(document), expected);
+            texts.push_back(expected);
+        }
+        for (auto text = texts.rbegin() + 1; text != texts.rend(); ++text) {
+            QVERIFY(document.undo());
+            QCOMPARE(wholeText(document), *text);
+            QCOMPARE(document.characterCount(), text->size());
+        }
+        QVERIFY(!document.canUndo());
+        for (auto text = texts.begin() + 1; text != texts.end(); ++text) {
+            QVERIFY(document.redo());
+            QCOMPARE(wholeText(document), *text);
+        }
+        QCOMPARE(document.paragraphCount(), texts.back().count(u'\n') + 1);
+    }
+
     // A snapshot keeps the text it was taken of through any later edit, undo
     // or new text: the snapshots of a run of random edits, read at the end,
     // each hold what a plain string held when it was taken.

@@ -9,22 +9,68 @@ namespace {
 
 constexpr std::size_t blockSize = 4096;
 
-qint64 charactersWithBreaks(const std::vector<Paragraph>& paragraphs)
+SharedBlock ownBlock(std::vector<Paragraph> paragraphs)
 {
-    qint64 characters = 0;
+    auto block = std::make_shared<ParagraphBlock>();
     for (const Paragraph& paragraph : paragraphs)
-        characters += qint64(paragraph.length) + 1;
-    return characters;
+        block->characters += qint64(paragraph.length) + 1;
+    block->paragraphs = std::move(paragraphs);
+    return block;
+}
+
+// `count` of the text's pieces from `first`.
+SharedBlock pieceBlock(const std::shared_ptr<const runtime::PieceStarts>& pieces, std::size_t first,
+                       std::size_t count, std::uint32_t textSize)
+{
+    auto block = std::make_shared<ParagraphBlock>();
+    block->pieces = pieces;
+    block->first = first;
+    block->count = count;
+    block->textSize = textSize;
+    block->characters = block->offsetWithin(count - 1) + block->at(count - 1).length + 1;
+    return block;
+}
+
+// Paragraphs `from` to `to` of `block`: the block itself when that is all of
+// it, and without a copy of any paragraph when it is a stretch of pieces.
+SharedBlock slice(const SharedBlock& block, std::size_t from, std::size_t to)
+{
+    if (from == 0 && to == block->size())
+        return block;
+    if (block->pieces)
+        return pieceBlock(block->pieces, block->first + from, to - from, block->textSize);
+    return ownBlock(std::vector<Paragraph>(block->paragraphs.begin() + std::ptrdiff_t(from),
+                                           block->paragraphs.begin() + std::ptrdiff_t(to)));
+}
+
+// `blocks` with neighbours that fit in one block made one, so that edits
+// leave no trail of small blocks behind them.
+std::vector<SharedBlock> joinedSmall(const std::vector<SharedBlock>& blocks)
+{
+    std::vector<SharedBlock> joined;
+    for (const SharedBlock& block : blocks) {
+        if (joined.empty() || joined.back()->size() + block->size() > blockSize) {
+            joined.push_back(block);
+            continue;
+        }
+        std::vector<Paragraph> paragraphs;
+        paragraphs.reserve(joined.back()->size() + block->size());
+        for (const SharedBlock& part : {joined.back(), block})
+            for (std::size_t i = 0; i < part->size(); ++i)
+                paragraphs.push_back(part->at(i));
+        joined.back() = ownBlock(std::move(paragraphs));
+    }
+    return joined;
 }
 
 } // namespace
 
-std::size_t ParagraphList::Block::size() const noexcept
+std::size_t ParagraphBlock::size() const noexcept
 {
     return pieces ? count : paragraphs.size();
 }
 
-Paragraph ParagraphList::Block::at(std::size_t index) const
+Paragraph ParagraphBlock::at(std::size_t index) const
 {
     if (!pieces)
         return paragraphs[index];
@@ -35,7 +81,7 @@ Paragraph ParagraphList::Block::at(std::size_t index) const
     return {start, end - start};
 }
 
-qint64 ParagraphList::Block::offsetWithin(std::size_t index) const
+qint64 ParagraphBlock::offsetWithin(std::size_t index) const
 {
     if (pieces) // each piece before it is its bytes and a CR LF, which is one character
         return qint64((*pieces)[first + index]) - (*pieces)[first] - qint64(index);
@@ -45,7 +91,7 @@ qint64 ParagraphList::Block::offsetWithin(std::size_t index) const
     return offset;
 }
 
-std::size_t ParagraphList::Block::indexWithin(qint64 offset) const
+std::size_t ParagraphBlock::indexWithin(qint64 offset) const
 {
     if (pieces) {
         // The last paragraph that starts at or before `offset`, found by halving.
@@ -69,21 +115,52 @@ std::size_t ParagraphList::Block::indexWithin(qint64 offset) const
     return paragraphs.size() - 1;
 }
 
+ParagraphRun::ParagraphRun(const std::vector<Paragraph>& paragraphs)
+{
+    for (std::size_t start = 0; start < paragraphs.size(); start += blockSize) {
+        const std::size_t end = std::min(paragraphs.size(), start + blockSize);
+        add(ownBlock(std::vector<Paragraph>(paragraphs.begin() + std::ptrdiff_t(start),
+                                            paragraphs.begin() + std::ptrdiff_t(end))));
+    }
+}
+
+void ParagraphRun::add(SharedBlock block)
+{
+    if (block->size() == 0)
+        return;
+    m_size += qsizetype(block->size());
+    m_blocks.push_back(std::move(block));
+}
+
+Paragraph ParagraphRun::front() const
+{
+    return m_blocks.front()->at(0);
+}
+
+Paragraph ParagraphRun::back() const
+{
+    return m_blocks.back()->at(m_blocks.back()->size() - 1);
+}
+
+void ParagraphRun::setBack(Paragraph paragraph)
+{
+    const SharedBlock& last = m_blocks.back();
+    std::vector<Paragraph> paragraphs;
+    paragraphs.reserve(last->size());
+    for (std::size_t i = 0; i + 1 < last->size(); ++i)
+        paragraphs.push_back(last->at(i));
+    paragraphs.push_back(paragraph);
+    m_blocks.back() = ownBlock(std::move(paragraphs));
+}
+
 void ParagraphList::assign(const std::shared_ptr<const runtime::PieceStarts>& starts,
                            std::uint32_t textSize)
 {
     Q_ASSERT(starts && starts->size() > 0);
     m_blocks.clear();
-    for (std::size_t first = 0; first < starts->size(); first += blockSize) {
-        auto block = std::make_shared<Block>();
-        block->pieces = starts;
-        block->first = first;
-        block->count = std::min(blockSize, starts->size() - first);
-        block->textSize = textSize;
-        const Paragraph last = block->at(block->count - 1);
-        block->characters = block->offsetWithin(block->count - 1) + last.length + 1;
-        m_blocks.push_back(std::move(block));
-    }
+    for (std::size_t first = 0; first < starts->size(); first += blockSize)
+        m_blocks.push_back(
+            pieceBlock(starts, first, std::min(blockSize, starts->size() - first), textSize));
     updateStarts();
 }
 
@@ -117,32 +194,42 @@ qsizetype ParagraphList::indexAt(qint64 offset) const
            qsizetype(m_blocks[block]->indexWithin(offset - m_firstOffset[block]));
 }
 
-std::vector<Paragraph> ParagraphList::replace(qsizetype first, qsizetype count,
-                                              const std::vector<Paragraph>& replacement)
+ParagraphRun ParagraphList::replace(qsizetype first, qsizetype count,
+                                    const ParagraphRun& replacement)
 {
-    // The blocks the change touches are made again from their paragraphs.
+    // The blocks the change touches: whole ones in between go out as they
+    // are, and those at its ends are cut where it starts and ends.
     const auto firstBlock = std::size_t(blockOf(first));
     const auto lastBlock = count > 0 ? std::size_t(blockOf(first + count - 1)) : firstBlock;
+    const auto from = std::size_t(first - m_firstIndex[firstBlock]);
+    const auto to = std::size_t(first + count - m_firstIndex[lastBlock]);
+    const SharedBlock& head = m_blocks[firstBlock];
+    const SharedBlock& tail = m_blocks[lastBlock];
 
-    std::vector<Paragraph> merged;
-    std::vector<Paragraph> removed;
-    removed.reserve(std::size_t(count));
-    for (std::size_t b = firstBlock; b <= lastBlock; ++b) {
-        for (std::size_t i = 0; i < m_blocks[b]->size(); ++i) {
-            const qsizetype index = m_firstIndex[b] + qsizetype(i);
-            if (index == first)
-                merged.insert(merged.end(), replacement.begin(), replacement.end());
-            if (index >= first && index < first + count)
-                removed.push_back(m_blocks[b]->at(i));
-            else
-                merged.push_back(m_blocks[b]->at(i));
+    ParagraphRun removed;
+    if (count > 0) {
+        if (firstBlock == lastBlock) {
+            removed.add(slice(head, from, to));
+        } else {
+            removed.add(slice(head, from, head->size()));
+            for (std::size_t b = firstBlock + 1; b < lastBlock; ++b)
+                removed.add(m_blocks[b]);
+            removed.add(slice(tail, 0, to));
         }
     }
-    if (first == m_firstIndex[lastBlock] + qsizetype(m_blocks[lastBlock]->size()))
-        merged.insert(merged.end(), replacement.begin(), replacement.end());
 
-    rebuildBlocks(m_blocks.begin() + std::ptrdiff_t(firstBlock),
-                  m_blocks.begin() + std::ptrdiff_t(lastBlock + 1), merged);
+    std::vector<SharedBlock> made;
+    if (from > 0)
+        made.push_back(slice(head, 0, from));
+    made.insert(made.end(), replacement.m_blocks.begin(), replacement.m_blocks.end());
+    if (to < tail->size())
+        made.push_back(slice(tail, to, tail->size()));
+    made = joinedSmall(made);
+    // A list always has a paragraph, so `made` is empty only when there are
+    // blocks besides these.
+    const auto at = m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(firstBlock),
+                                   m_blocks.begin() + std::ptrdiff_t(lastBlock + 1));
+    m_blocks.insert(at, made.begin(), made.end());
     updateStarts();
     return removed;
 }
@@ -152,23 +239,6 @@ qsizetype ParagraphList::blockOf(qsizetype index) const
     Q_ASSERT(index >= 0 && index <= m_size);
     const auto after = std::upper_bound(m_firstIndex.begin(), m_firstIndex.end() - 1, index);
     return std::max<qsizetype>(0, std::distance(m_firstIndex.begin(), after) - 1);
-}
-
-void ParagraphList::rebuildBlocks(Blocks::iterator first, Blocks::iterator last,
-                                  const std::vector<Paragraph>& paragraphs)
-{
-    Blocks blocks;
-    for (std::size_t start = 0; start < paragraphs.size(); start += blockSize) {
-        const std::size_t end = std::min(paragraphs.size(), start + blockSize);
-        auto block = std::make_shared<Block>();
-        block->paragraphs.assign(paragraphs.begin() + std::ptrdiff_t(start),
-                                 paragraphs.begin() + std::ptrdiff_t(end));
-        block->characters = charactersWithBreaks(block->paragraphs);
-        blocks.push_back(std::move(block));
-    }
-    const auto at = m_blocks.erase(first, last);
-    m_blocks.insert(at, std::make_move_iterator(blocks.begin()),
-                    std::make_move_iterator(blocks.end()));
 }
 
 void ParagraphList::updateStarts()

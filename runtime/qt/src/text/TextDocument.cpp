@@ -50,8 +50,8 @@ struct TextDocument::EditedParagraphs : AppendOnly<Pieces, std::size_t{1} << 12>
 struct TextDocument::Edit
 {
     qsizetype first = 0;
-    std::vector<Paragraph> removed;
-    std::vector<Paragraph> inserted;
+    ParagraphRun removed;
+    ParagraphRun inserted;
     // Where the replaced text began and ended, and where the new text ends;
     // an undo leaves the caret at `undone`.
     TextPosition from;
@@ -250,8 +250,9 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
     else if (kind == EditKind::deletion && from.paragraph == to.paragraph)
         edit.source = sourceOf(first, from.column, to.column);
     edit.first = from.paragraph;
-    edit.inserted = made;
-    edit.removed = m_paragraphs->replace(from.paragraph, to.paragraph - from.paragraph + 1, made);
+    edit.inserted = ParagraphRun(made);
+    edit.removed =
+        m_paragraphs->replace(from.paragraph, to.paragraph - from.paragraph + 1, edit.inserted);
     edit.from = from;
     edit.undone = to;
     edit.after = after;
@@ -387,7 +388,7 @@ bool TextDocument::mergeWithLast(Edit& edit)
     } else {
         return false;
     }
-    last.inserted.back() = edit.inserted.front();
+    last.inserted.setBack(edit.inserted.front());
     last.after = edit.after;
     return true;
 }
