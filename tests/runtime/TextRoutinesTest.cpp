@@ -88,10 +88,14 @@ std::vector<std::uint32_t> startsOf(const runtime::PieceStarts& pieces)
 void expectCrLfStarts(const std::string& bytes, const std::string& what)
 {
     const std::vector<std::uint32_t> expected = plainCrLfStarts(bytes);
-    ASSERT_EQ(startsOf(runtime::pieceStarts(bytes, runtime::crLf)), expected) << what;
+    const runtime::PieceStarts found = runtime::pieceStarts(bytes, runtime::crLf);
+    ASSERT_EQ(startsOf(found), expected) << what;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        ASSERT_EQ(found.firstByte(i), found[i] < bytes.size() ? bytes[found[i]] : '\0')
+            << what << ", the first byte of piece " << i;
     for (const runtime::CrLfScan scan : runtime::crLfScans()) {
         runtime::PieceStarts starts;
-        starts.append(0);
+        starts.append(0, '\0');
         runtime::appendCrLfStarts(bytes, starts, scan);
         ASSERT_EQ(startsOf(starts), expected) << what << ", scan " << static_cast<int>(scan);
     }

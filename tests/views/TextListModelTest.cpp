@@ -136,7 +136,8 @@ private slots:
         QCOMPARE(found, plainSearch(items, prefix, from));
     }
 
-    // Random items and prefixes over a few bytes, the two ways.
+    // Random items and prefixes over a few bytes, the two ways, with the items
+    // each a text of its own and as the pieces of one text.
     void searchAgreesWithAPlainOne()
     {
         QRandomGenerator random(7);
@@ -150,12 +151,22 @@ private slots:
             rows.push_back(row);
         }
         fill(items, rows);
-        for (int i = 0; i < 2000; ++i) {
-            const int row = random.bounded(items.rowCount());
-            const QString prefix = items.wholeItem(row).left(random.bounded(4));
-            const int from = random.bounded(items.rowCount());
-            QCOMPARE(items.findStartingWith(prefix.toUpper(), from),
-                     plainSearch(items, prefix.toUpper(), from));
+        // The same bytes as one text cut at CR LF, whose pieces make runs.
+        std::string joined;
+        for (const std::string& row : rows)
+            joined += row + "\r\n";
+        const runtime::TextArray pieces = runtime::split(runtime::Text(joined), runtime::crLf);
+        TextListModel pieceItems;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            pieceItems.append(pieces[i]);
+        for (const TextListModel* list : {&items, &pieceItems}) {
+            for (int i = 0; i < 2000; ++i) {
+                const int row = random.bounded(list->rowCount());
+                const QString prefix = list->wholeItem(row).left(random.bounded(4));
+                const int from = random.bounded(list->rowCount());
+                QCOMPARE(list->findStartingWith(prefix.toUpper(), from),
+                         plainSearch(*list, prefix.toUpper(), from));
+            }
         }
     }
 };

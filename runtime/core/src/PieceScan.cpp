@@ -37,15 +37,21 @@ std::uint64_t lineFeeds(const char* at) noexcept
 }
 #endif
 
+// The byte a piece that starts at `start` starts with.
+inline char firstByteAt(const char* data, std::size_t size, std::size_t start)
+{
+    return start < size ? data[start] : '\0';
+}
+
 // The start of the piece after the CR LF of each LF marked in `lfs`, whose
 // lowest bit is the byte at `at`.
-inline void appendStartsAfter(const char* data, std::size_t at, std::uint64_t lfs,
+inline void appendStartsAfter(const char* data, std::size_t size, std::size_t at, std::uint64_t lfs,
                               PieceStarts& starts)
 {
     for (; lfs != 0; lfs &= lfs - 1) {
         const std::size_t lf = at + static_cast<std::size_t>(std::countr_zero(lfs));
         if (lf > 0 && data[lf - 1] == '\r')
-            starts.append(static_cast<std::uint32_t>(lf + 1));
+            starts.append(static_cast<std::uint32_t>(lf + 1), firstByteAt(data, size, lf + 1));
     }
 }
 
@@ -63,7 +69,7 @@ __attribute__((target("avx2"))) std::size_t appendCrLfStartsAvx2(std::string_vie
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(step), lf)));
         const auto high = static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(step + 1), lf)));
-        appendStartsAfter(bytes.data(), at, std::uint64_t{high} << 32 | low, starts);
+        appendStartsAfter(bytes.data(), bytes.size(), at, std::uint64_t{high} << 32 | low, starts);
     }
     return at;
 }
@@ -96,11 +102,11 @@ void appendCrLfStarts(std::string_view bytes, PieceStarts& starts, CrLfScan scan
 #ifdef ILUSTRACIJE_SCAN_SSE2
     if (scan != CrLfScan::bytes)
         for (; at + 64 <= size; at += 64)
-            appendStartsAfter(data, at, lineFeeds(data + at), starts);
+            appendStartsAfter(data, size, at, lineFeeds(data + at), starts);
 #endif
     for (; at < size; ++at)
         if (data[at] == '\n' && at > 0 && data[at - 1] == '\r')
-            starts.append(static_cast<std::uint32_t>(at + 1));
+            starts.append(static_cast<std::uint32_t>(at + 1), firstByteAt(data, size, at + 1));
 }
 
 PieceStarts pieceStarts(std::string_view bytes, std::string_view separator)
@@ -108,7 +114,7 @@ PieceStarts pieceStarts(std::string_view bytes, std::string_view separator)
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
         throw Failure("A text of " + std::to_string(bytes.size()) + " bytes is too long to cut");
     PieceStarts starts;
-    starts.append(0);
+    starts.append(0, firstByteAt(bytes.data(), bytes.size(), 0));
     if (separator == crLf) {
         static const CrLfScan fastest = crLfScans().back();
         appendCrLfStarts(bytes, starts, fastest);
@@ -118,7 +124,8 @@ PieceStarts pieceStarts(std::string_view bytes, std::string_view separator)
         return starts;
     for (std::size_t at = findSeparator(bytes, separator, 0); at != std::string_view::npos;
          at = findSeparator(bytes, separator, at + separator.size()))
-        starts.append(static_cast<std::uint32_t>(at + separator.size()));
+        starts.append(static_cast<std::uint32_t>(at + separator.size()),
+                      firstByteAt(bytes.data(), bytes.size(), at + separator.size()));
     return starts;
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/PieceStarts.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #ifdef __linux__
@@ -12,6 +13,8 @@ void PieceStarts::addChunk()
 {
     m_chunks.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(chunkSize));
     m_last = m_chunks.back().get();
+    m_firstBytes.push_back(std::make_unique_for_overwrite<char[]>(chunkSize));
+    m_lastFirstBytes = m_firstBytes.back().get();
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     // A chunk after the first will be filled: its memory is made ready in
     // one call, not a page fault per page (a short text's pieces fill a
@@ -26,6 +29,19 @@ void PieceStarts::addChunk()
     if (bytes > skipped + page)
         madvise(begin + skipped, (bytes - skipped) / page * page, MADV_POPULATE_WRITE);
 #endif
+}
+
+std::size_t PieceStarts::findFirstByte(std::size_t from, std::size_t to,
+                                       const std::array<bool, 256>& wanted) const noexcept
+{
+    while (from < to) {
+        const char* const chunk = m_firstBytes[from >> chunkShift].get();
+        const std::size_t chunkEnd = std::min(to, (from | chunkMask) + 1);
+        for (; from < chunkEnd; ++from)
+            if (wanted[static_cast<unsigned char>(chunk[from & chunkMask])])
+                return from;
+    }
+    return to;
 }
 
 std::size_t PieceStarts::pieceAt(std::uint32_t offset) const noexcept

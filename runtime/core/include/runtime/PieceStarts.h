@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,9 +9,12 @@
 namespace runtime {
 
 // Where each piece of a text cut at a separator starts, in bytes from the
-// text's start and in order; the first piece starts at 0. Four bytes a
-// piece, in chunks: growing never moves or copies what is there, so the
-// starts of millions of lines cost no more than their count at any moment.
+// text's start and in order; the first piece starts at 0. With each start,
+// the byte there (the piece's first, when it has one), so that a search for
+// the pieces that start with a letter need not go through the whole text.
+// Five bytes a piece, in chunks: growing never moves or copies what is
+// there, so the starts of millions of lines cost no more than their count
+// at any moment.
 class PieceStarts
 {
 public:
@@ -21,12 +25,24 @@ public:
         return m_chunks[index >> chunkShift][index & chunkMask];
     }
 
+    // The byte at the start of piece `index`: 0 at the text's end.
+    char firstByte(std::size_t index) const noexcept
+    {
+        return m_firstBytes[index >> chunkShift][index & chunkMask];
+    }
+
+    // The first piece from `from` on, and before `to`, whose first byte is
+    // one of those marked in `wanted`; `to` when none is.
+    std::size_t findFirstByte(std::size_t from, std::size_t to,
+                              const std::array<bool, 256>& wanted) const noexcept;
+
     // Inline, as it runs once per line of a file that may have millions.
-    void append(std::uint32_t start)
+    void append(std::uint32_t start, char first)
     {
         if ((m_size & chunkMask) == 0)
             addChunk();
         m_last[m_size & chunkMask] = start;
+        m_lastFirstBytes[m_size & chunkMask] = first;
         ++m_size;
     }
 
@@ -41,7 +57,9 @@ private:
     static constexpr std::size_t chunkMask = chunkSize - 1;
 
     std::vector<std::unique_ptr<std::uint32_t[]>> m_chunks;
-    std::uint32_t* m_last = nullptr; // the last chunk
+    std::vector<std::unique_ptr<char[]>> m_firstBytes;
+    std::uint32_t* m_last = nullptr; // the last chunks
+    char* m_lastFirstBytes = nullptr;
     std::size_t m_size = 0;
 };
 

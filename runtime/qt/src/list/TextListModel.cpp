@@ -155,6 +155,10 @@ int TextListModel::findStartingWith(const std::u16string& folded, std::size_t fi
                                     std::size_t last) const
 {
     const std::array<char16_t, 256>& characters = foldedCharacters();
+    // The bytes an item can start with to start with the prefix.
+    std::array<bool, 256> opening{};
+    for (std::size_t byte = 0; byte < opening.size(); ++byte)
+        opening[byte] = folded.empty() || characters[byte] == folded.front();
     // The segments are walked along with the rows, not looked up for each.
     auto segment = m_segments.begin() + std::distance(m_segments.data(), &segmentOf(first));
     for (std::size_t row = first; row < last; ++row) {
@@ -162,6 +166,22 @@ int TextListModel::findStartingWith(const std::u16string& folded, std::size_t fi
             ++segment;
         if (!segment->bytes)
             continue;
+        if (segment->pieces) {
+            // The pieces of a run (which hold no CR LF) that cannot start
+            // with the prefix are passed over by their first bytes alone,
+            // without a look at the text, whose lines lie all over memory.
+            const std::size_t end = std::next(segment) != m_segments.end()
+                                        ? std::min(last, std::next(segment)->firstRow)
+                                        : last;
+            const std::size_t piece =
+                segment->pieces->findFirstByte(segment->first + (row - segment->firstRow),
+                                               segment->first + (end - segment->firstRow), opening);
+            row = segment->firstRow + (piece - segment->first);
+            if (row >= end) {
+                row = end - 1;
+                continue;
+            }
+        }
         const Row found = rowIn(*segment, row);
         if (found.length < folded.size())
             continue;
