@@ -77,20 +77,22 @@ std::int32_t NativeFileChannels::length(int channel)
 void NativeFileChannels::read(int channel, std::int64_t position, std::span<char> into)
 {
     const Channel& open = channelFor(channel, "read from");
-    const std::string what =
-        std::to_string(into.size()) + " bytes at position " + std::to_string(position);
+    // Made only for a failure: a file is read in thousands of blocks.
+    const auto what = [&] {
+        return std::to_string(into.size()) + " bytes at position " + std::to_string(position);
+    };
     if (position < 1)
-        throw open.failure("read", what + ": positions start at 1");
+        throw open.failure("read", what() + ": positions start at 1");
     try {
         const auto offset = static_cast<std::uint64_t>(position - 1);
         // A read of nothing still has to start within the file or right after its end.
         const bool complete = into.empty() ? offset <= static_cast<std::uint64_t>(open.file.size())
                                            : open.file.readAt(offset, into) == into.size();
         if (!complete)
-            throw open.failure("read", what + ": the file is shorter than that, so it changed "
-                                              "while it was being read");
+            throw open.failure("read", what() + ": the file is shorter than that, so it "
+                                                "changed while it was being read");
     } catch (const SystemFailure& failure) {
-        throw open.failure("read", what + ": " + failure.reason);
+        throw open.failure("read", what() + ": " + failure.reason);
     }
 }
 
