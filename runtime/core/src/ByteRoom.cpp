@@ -19,7 +19,8 @@ constexpr std::size_t hugePage = std::size_t{2} << 20;
 // `mapped` bytes; null when the system refuses.
 char* mapHuge(std::size_t capacity, std::size_t& mapped)
 {
-    mapped = (capacity + hugePage - 1) / hugePage * hugePage;
+    constexpr std::size_t page = 4096;
+    mapped = (capacity + page - 1) / page * page;
     // One huge page more than needed, so that the room can start at a boundary.
     void* const whole = mmap(nullptr, mapped + hugePage, PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -33,8 +34,10 @@ char* mapHuge(std::size_t capacity, std::size_t& mapped)
         munmap(start, before);
     munmap(start + before + mapped, hugePage - before);
     char* const room = start + before;
-    // Refused by a kernel without huge pages, which only costs the speed.
-    madvise(room, mapped, MADV_HUGEPAGE);
+    // Huge pages for the whole ones only: the end, in small pages, then
+    // costs no more memory than the bytes need. Refused by a kernel without
+    // huge pages, which only costs the speed.
+    madvise(room, capacity / hugePage * hugePage, MADV_HUGEPAGE);
     return room;
 }
 #endif
