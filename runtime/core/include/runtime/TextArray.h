@@ -47,7 +47,7 @@ private:
     [[noreturn]] void refuseIndex(std::size_t index) const;
 
     Text m_source;
-    // Four bytes a piece (split() takes texts under 4 GiB), and at CR LF the
+    // Five bytes a piece (split() takes texts under 4 GiB), and at CR LF the
     // very starts the text box and the list box use.
     std::shared_ptr<const PieceStarts> m_starts;
     std::size_t m_separatorLength = 0;
