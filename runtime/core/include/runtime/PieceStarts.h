@@ -25,6 +25,15 @@ public:
         return m_chunks[index >> chunkShift][index & chunkMask];
     }
 
+    // Where piece `index` ends in a text of `textSize` bytes cut at a
+    // separator of `separatorLength` bytes: where the separator before the
+    // next piece starts, or for the last piece at the text's end.
+    std::size_t endOf(std::size_t index, std::size_t separatorLength,
+                      std::size_t textSize) const noexcept
+    {
+        return index + 1 < m_size ? (*this)[index + 1] - separatorLength : textSize;
+    }
+
     // The byte at the start of piece `index`: 0 at the text's end.
     char firstByte(std::size_t index) const noexcept
     {

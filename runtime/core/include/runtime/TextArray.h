@@ -41,8 +41,7 @@ private:
     // Where piece `index`, which is there, ends.
     std::size_t endOf(std::size_t index) const
     {
-        return index + 1 < m_starts->size() ? (*m_starts)[index + 1] - m_separatorLength
-                                            : m_source.size();
+        return m_starts->endOf(index, m_separatorLength, m_source.size());
     }
     [[noreturn]] void refuseIndex(std::size_t index) const;
 

@@ -82,9 +82,17 @@ TextListModel::Row TextListModel::rowIn(const Segment& segment, std::size_t row)
         return m_listed[segment.first + (row - segment.firstRow)];
     const runtime::PieceStarts& pieces = *segment.pieces;
     const std::size_t piece = segment.first + (row - segment.firstRow);
-    const std::uint32_t end =
-        piece + 1 < pieces.size() ? pieces[piece + 1] - 2 : std::uint32_t(segment.bytes->size());
+    const auto end =
+        std::uint32_t(pieces.endOf(piece, runtime::crLf.size(), segment.bytes->size()));
     return {pieces[piece], end - pieces[piece]};
+}
+
+bool TextListModel::isPiece(const runtime::Text& item, const runtime::PieceStarts& pieces,
+                            std::size_t piece)
+{
+    return piece < pieces.size() && item.offset() == pieces[piece] &&
+           item.offset() + item.size() ==
+               pieces.endOf(piece, runtime::crLf.size(), item.buffer()->size());
 }
 
 runtime::Text TextListModel::item(int row) const

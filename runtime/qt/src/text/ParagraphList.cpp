@@ -1,5 +1,7 @@
 #include "ParagraphList.h"
 
+#include "runtime/TextRoutines.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -76,8 +78,7 @@ Paragraph ParagraphBlock::at(std::size_t index) const
         return paragraphs[index];
     const std::size_t piece = first + index;
     const std::uint32_t start = (*pieces)[piece];
-    // A piece ends where the CR LF before the next one starts.
-    const std::uint32_t end = piece + 1 < pieces->size() ? (*pieces)[piece + 1] - 2 : textSize;
+    const auto end = std::uint32_t(pieces->endOf(piece, runtime::crLf.size(), textSize));
     return {start, end - start};
 }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/PieceStarts.h"
 #include "runtime/Text.h"
+#include "runtime/TextRoutines.h"
 
 #include <QAbstractListModel>
 
@@ -85,14 +86,7 @@ private:
     Row rowIn(const Segment& segment, std::size_t row) const;
     // Whether `item` is piece `piece` of the CR LF pieces `pieces` of its buffer.
     static bool isPiece(const runtime::Text& item, const runtime::PieceStarts& pieces,
-                        std::size_t piece)
-    {
-        if (piece >= pieces.size() || item.offset() != pieces[piece])
-            return false;
-        const std::size_t end =
-            piece + 1 < pieces.size() ? pieces[piece + 1] - 2 : item.buffer()->size();
-        return item.size() == end - item.offset();
-    }
+                        std::size_t piece);
     // Appends an item that does not go on from the last run.
     void appendAnew(const runtime::Text& item);
     // Takes piece `piece` of the last segment, a run, as the one that would
@@ -106,8 +100,7 @@ private:
             return;
         }
         const std::uint32_t start = pieces[piece];
-        const std::size_t end =
-            piece + 1 < pieces.size() ? pieces[piece + 1] - 2 : run.bytes->size();
+        const std::size_t end = pieces.endOf(piece, runtime::crLf.size(), run.bytes->size());
         m_next = {run.bytes->data() + start, end - start, piece};
     }
     static constexpr std::size_t maxRows = 0x7fff'ffff;
