@@ -146,6 +146,28 @@ TEST(CrLfScanTest, AWholeTextsPiecesAreKeptAndAPartsAreItsOwn)
     EXPECT_EQ(partPieces.bytesAt(1), "ef");
 }
 
+// Starts are kept in room made ready for as many as were expected: with none
+// expected, too few, or a million (room from the system, mostly untouched),
+// appending more moves them to larger room, and none may be lost.
+TEST(PieceStartsTest, KeepsEveryStartWhateverRoomWasReady)
+{
+    for (const std::size_t expected : {std::size_t{0}, std::size_t{3}, std::size_t{1} << 20}) {
+        runtime::PieceStarts starts =
+            expected == 0 ? runtime::PieceStarts() : runtime::PieceStarts(expected);
+        constexpr std::uint32_t count = 5000;
+        for (std::uint32_t i = 0; i < count; ++i)
+            starts.append(3 * i, static_cast<char>('a' + i % 26));
+        // Moved, as the scan hands its starts on.
+        const runtime::PieceStarts moved = std::move(starts);
+        ASSERT_EQ(moved.size(), count) << "with room for " << expected;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(moved[i], 3 * i) << "start " << i << ", room for " << expected;
+            ASSERT_EQ(moved.firstByte(i), static_cast<char>('a' + i % 26)) << "start " << i;
+        }
+        EXPECT_EQ(moved.pieceAt(3 * 4000 + 1), 4000u);
+    }
+}
+
 TEST(TextArrayTest, IndexPastTheEndFails)
 {
     const runtime::TextArray pieces = runtime::split(runtime::Text("a,b"s), ",");

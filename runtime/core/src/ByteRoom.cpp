@@ -16,14 +16,15 @@ namespace {
 constexpr std::size_t hugePage = std::size_t{2} << 20;
 
 // `capacity` bytes mapped from the system at a huge page's boundary, in
-// `mapped` bytes; null when the system refuses.
-char* mapHuge(std::size_t capacity, std::size_t& mapped)
+// `mapped` bytes; null when the system refuses. For part of it to be used,
+// the system does not set memory aside for all of it.
+char* mapHuge(std::size_t capacity, bool part, std::size_t& mapped)
 {
     constexpr std::size_t page = 4096;
     mapped = (capacity + page - 1) / page * page;
     // One huge page more than needed, so that the room can start at a boundary.
     void* const whole = mmap(nullptr, mapped + hugePage, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                             MAP_PRIVATE | MAP_ANONYMOUS | (part ? MAP_NORESERVE : 0), -1, 0);
     if (whole == MAP_FAILED)
         return nullptr;
     auto* const start = static_cast<char*>(whole);
@@ -35,9 +36,12 @@ char* mapHuge(std::size_t capacity, std::size_t& mapped)
     munmap(start + before + mapped, hugePage - before);
     char* const room = start + before;
     // Huge pages for the whole ones only: the end, in small pages, then
-    // costs no more memory than the bytes need. Refused by a kernel without
-    // huge pages, which only costs the speed.
-    madvise(room, capacity / hugePage * hugePage, MADV_HUGEPAGE);
+    // costs no more memory than the bytes need; so does the start of a room
+    // that may be used in part. Refused by a kernel without huge pages,
+    // which only costs the speed.
+    const std::size_t small = part ? hugePage : 0;
+    if (capacity / hugePage * hugePage > small)
+        madvise(room + small, capacity / hugePage * hugePage - small, MADV_HUGEPAGE);
     return room;
 }
 #endif
@@ -45,17 +49,28 @@ char* mapHuge(std::size_t capacity, std::size_t& mapped)
 } // namespace
 
 ByteRoom::ByteRoom(std::size_t capacity)
+    : ByteRoom(capacity, Use::whole)
+{
+}
+
+ByteRoom ByteRoom::upTo(std::size_t capacity)
+{
+    return ByteRoom(capacity, Use::part);
+}
+
+ByteRoom::ByteRoom(std::size_t capacity, [[maybe_unused]] Use use)
     : m_capacity(capacity)
 {
 #ifdef __linux__
     if (capacity >= hugePage) {
-        m_data = mapHuge(capacity, m_mapped);
+        m_data = mapHuge(capacity, use == Use::part, m_mapped);
         if (m_data == nullptr)
             throw std::bad_alloc();
         return;
     }
 #endif
-    m_data = capacity > 0 ? new char[capacity] : nullptr;
+    // Plain storage, in which the starts of pieces may live as well as bytes.
+    m_data = capacity > 0 ? static_cast<char*>(::operator new(capacity)) : nullptr;
 }
 
 ByteRoom::~ByteRoom()
@@ -90,7 +105,7 @@ void ByteRoom::release() noexcept
         return;
     }
 #endif
-    delete[] m_data;
+    ::operator delete(m_data);
     m_data = nullptr;
 }
 

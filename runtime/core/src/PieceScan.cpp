@@ -113,7 +113,8 @@ PieceStarts pieceStarts(std::string_view bytes, std::string_view separator)
 {
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
         throw Failure("A text of " + std::to_string(bytes.size()) + " bytes is too long to cut");
-    PieceStarts starts;
+    // A piece after each separator at most, and the first.
+    PieceStarts starts(separator.empty() ? 1 : bytes.size() / separator.size() + 1);
     starts.append(0, firstByteAt(bytes.data(), bytes.size(), 0));
     if (separator == crLf) {
         static const CrLfScan fastest = crLfScans().back();

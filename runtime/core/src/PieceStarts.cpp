@@ -2,45 +2,59 @@
 
 #include <algorithm>
 #include <cstdint>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include <cstring>
+#include <utility>
 
 namespace runtime {
 
-void PieceStarts::addChunk()
+PieceStarts::PieceStarts([[maybe_unused]] std::size_t most)
 {
-    m_chunks.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(chunkSize));
-    m_last = m_chunks.back().get();
-    m_firstBytes.push_back(std::make_unique_for_overwrite<char[]>(chunkSize));
-    m_lastFirstBytes = m_firstBytes.back().get();
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    // A chunk after the first will be filled: its memory is made ready in
-    // one call, not a page fault per page (a short text's pieces fill a
-    // little of the first). Only its whole pages; refused by an older
-    // kernel, which is harmless.
-    if (m_chunks.size() == 1)
-        return;
-    constexpr std::size_t page = 4096;
-    auto* const begin = reinterpret_cast<char*>(m_last);
-    const std::size_t bytes = chunkSize * sizeof(std::uint32_t);
-    const std::size_t skipped = (page - reinterpret_cast<std::uintptr_t>(begin) % page) % page;
-    if (bytes > skipped + page)
-        madvise(begin + skipped, (bytes - skipped) / page * page, MADV_POPULATE_WRITE);
+#ifdef __linux__
+    // Elsewhere the room would be memory set aside, so it grows as it fills.
+    m_starts = ByteRoom::upTo(most * sizeof(std::uint32_t));
+    m_firstBytes = ByteRoom::upTo(most);
+    m_capacity = most;
 #endif
+}
+
+PieceStarts::PieceStarts(PieceStarts&& other) noexcept
+    : m_starts(std::move(other.m_starts))
+    , m_firstBytes(std::move(other.m_firstBytes))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+{
+}
+
+PieceStarts& PieceStarts::operator=(PieceStarts&& other) noexcept
+{
+    m_starts = std::move(other.m_starts);
+    m_firstBytes = std::move(other.m_firstBytes);
+    m_size = std::exchange(other.m_size, 0);
+    m_capacity = std::exchange(other.m_capacity, 0);
+    return *this;
+}
+
+void PieceStarts::grow()
+{
+    const std::size_t capacity = std::max<std::size_t>(2 * m_capacity, 1024);
+    ByteRoom starts(capacity * sizeof(std::uint32_t));
+    ByteRoom firstBytes(capacity);
+    if (m_size > 0) {
+        std::memcpy(starts.data(), m_starts.data(), m_size * sizeof(std::uint32_t));
+        std::memcpy(firstBytes.data(), m_firstBytes.data(), m_size);
+    }
+    m_starts = std::move(starts);
+    m_firstBytes = std::move(firstBytes);
+    m_capacity = capacity;
 }
 
 std::size_t PieceStarts::findFirstByte(std::size_t from, std::size_t to,
                                        const std::array<bool, 256>& wanted) const noexcept
 {
-    while (from < to) {
-        const char* const chunk = m_firstBytes[from >> chunkShift].get();
-        const std::size_t chunkEnd = std::min(to, (from | chunkMask) + 1);
-        for (; from < chunkEnd; ++from)
-            if (wanted[static_cast<unsigned char>(chunk[from & chunkMask])])
-                return from;
-    }
+    const char* const firstBytes = m_firstBytes.data();
+    for (; from < to; ++from)
+        if (wanted[static_cast<unsigned char>(firstBytes[from])])
+            return from;
     return to;
 }
 

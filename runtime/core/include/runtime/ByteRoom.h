@@ -15,6 +15,11 @@ class ByteRoom
 public:
     ByteRoom() = default;
     explicit ByteRoom(std::size_t capacity);
+    // Room for at most `capacity` bytes, of which far fewer may be used. A
+    // large one is only address space until its pages are first touched, so
+    // it may be reserved for the most there could be; its first huge page
+    // stays in small pages, so that using a little of it costs a little.
+    static ByteRoom upTo(std::size_t capacity);
     ~ByteRoom();
     ByteRoom(ByteRoom&& other) noexcept;
     ByteRoom& operator=(ByteRoom&& other) noexcept;
@@ -25,6 +30,8 @@ public:
     std::size_t capacity() const noexcept { return m_capacity; }
 
 private:
+    enum class Use { whole, part };
+    ByteRoom(std::size_t capacity, Use use);
     void release() noexcept;
 
     char* m_data = nullptr;

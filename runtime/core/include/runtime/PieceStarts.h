@@ -1,10 +1,10 @@
 #pragma once
 
+#include "runtime/ByteRoom.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace runtime {
 
@@ -12,18 +12,23 @@ namespace runtime {
 // text's start and in order; the first piece starts at 0. With each start,
 // the byte there (the piece's first, when it has one), so that a search for
 // the pieces that start with a letter need not go through the whole text.
-// Five bytes a piece, in chunks: growing never moves or copies what is
-// there, so the starts of millions of lines cost no more than their count
-// at any moment.
+// Five bytes a piece, each kind in one array: the next piece's start is
+// the next number, which the load's loop over millions of lines reads in
+// turn.
 class PieceStarts
 {
 public:
+    PieceStarts() = default;
+    // Ready for up to `most` pieces without moving what is there: where the
+    // system allows, the room for them is only address space until it is
+    // used, so this may be the most a text can have.
+    explicit PieceStarts(std::size_t most);
+    PieceStarts(PieceStarts&& other) noexcept;
+    PieceStarts& operator=(PieceStarts&& other) noexcept;
+
     std::size_t size() const noexcept { return m_size; }
 
-    std::uint32_t operator[](std::size_t index) const noexcept
-    {
-        return m_chunks[index >> chunkShift][index & chunkMask];
-    }
+    std::uint32_t operator[](std::size_t index) const noexcept { return starts()[index]; }
 
     // Where piece `index` ends in a text of `textSize` bytes cut at a
     // separator of `separatorLength` bytes: where the separator before the
@@ -35,10 +40,7 @@ public:
     }
 
     // The byte at the start of piece `index`: 0 at the text's end.
-    char firstByte(std::size_t index) const noexcept
-    {
-        return m_firstBytes[index >> chunkShift][index & chunkMask];
-    }
+    char firstByte(std::size_t index) const noexcept { return m_firstBytes.data()[index]; }
 
     // The first piece from `from` on, and before `to`, whose first byte is
     // one of those marked in `wanted`; `to` when none is.
@@ -48,10 +50,10 @@ public:
     // Inline, as it runs once per line of a file that may have millions.
     void append(std::uint32_t start, char first)
     {
-        if ((m_size & chunkMask) == 0)
-            addChunk();
-        m_last[m_size & chunkMask] = start;
-        m_lastFirstBytes[m_size & chunkMask] = first;
+        if (m_size == m_capacity)
+            grow();
+        starts()[m_size] = start;
+        m_firstBytes.data()[m_size] = first;
         ++m_size;
     }
 
@@ -59,17 +61,16 @@ public:
     std::size_t pieceAt(std::uint32_t offset) const noexcept;
 
 private:
-    void addChunk();
+    std::uint32_t* starts() const noexcept
+    {
+        return reinterpret_cast<std::uint32_t*>(m_starts.data());
+    }
+    void grow();
 
-    static constexpr std::size_t chunkShift = 16;
-    static constexpr std::size_t chunkSize = std::size_t{1} << chunkShift;
-    static constexpr std::size_t chunkMask = chunkSize - 1;
-
-    std::vector<std::unique_ptr<std::uint32_t[]>> m_chunks;
-    std::vector<std::unique_ptr<char[]>> m_firstBytes;
-    std::uint32_t* m_last = nullptr; // the last chunks
-    char* m_lastFirstBytes = nullptr;
+    ByteRoom m_starts;
+    ByteRoom m_firstBytes;
     std::size_t m_size = 0;
+    std::size_t m_capacity = 0; // pieces there is room for
 };
 
 } // namespace runtime

@@ -35,8 +35,7 @@ public:
     void append(const runtime::Text& item)
     {
         if (item.bytes().data() == m_next.bytes && item.size() == m_next.length &&
-            m_next.bytes != nullptr && m_rows < maxRows &&
-            item.buffer() == m_segments.back().bytes) {
+            m_next.bytes != nullptr && m_rows < maxRows && item.buffer().get() == m_next.buffer) {
             ++m_rows; // nothing to store
             expectPiece(m_next.piece + 1);
             if (m_batches == 0)
@@ -93,15 +92,16 @@ private:
     // go on from it (none past its pieces' end).
     void expectPiece(std::size_t piece)
     {
-        const Segment& run = m_segments.back();
-        const runtime::PieceStarts& pieces = *run.pieces;
+        const runtime::PieceStarts& pieces = *m_next.pieces;
         if (piece >= pieces.size()) {
-            m_next = {};
+            m_next.bytes = nullptr;
             return;
         }
         const std::uint32_t start = pieces[piece];
-        const std::size_t end = pieces.endOf(piece, runtime::crLf.size(), run.bytes->size());
-        m_next = {run.bytes->data() + start, end - start, piece};
+        const std::size_t end = pieces.endOf(piece, runtime::crLf.size(), m_next.textSize);
+        m_next.bytes = m_next.text + start;
+        m_next.length = end - start;
+        m_next.piece = piece;
     }
     static constexpr std::size_t maxRows = 0x7fff'ffff;
     int findStartingWith(const std::u16string& folded, std::size_t first, std::size_t last) const;
@@ -128,12 +128,17 @@ private:
     Rows m_listed;
     std::vector<Segment> m_segments;
     // The piece that would go on from the last run: where its bytes lie, and
-    // which it is. No bytes when the last segment is no run.
+    // which it is. No bytes when the last segment is no run. With it, the
+    // run's own, so that the load's check of each piece reads no more.
     struct Next
     {
         const char* bytes = nullptr;
         std::size_t length = 0;
         std::size_t piece = 0;
+        const runtime::PieceStarts* pieces = nullptr;
+        const std::string_view* buffer = nullptr;
+        const char* text = nullptr;
+        std::size_t textSize = 0;
     } m_next;
     std::size_t m_rows = 0;
     std::size_t m_announced = 0; // rows that views know of
