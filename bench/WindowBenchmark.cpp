@@ -310,6 +310,7 @@ struct Load
     double paint = 0;
     double wc = 0;
     double rss = 0;
+    double bestPaint = 0; // the fastest run
 };
 
 class Bench
@@ -352,7 +353,8 @@ public:
             paints.push_back(results.at("first_paint_ms"));
             rsss.push_back(results.at("peak_rss_mib"));
         }
-        return {median(paints), median(wcs), median(rsss)};
+        return {median(paints), median(wcs), median(rsss),
+                *std::min_element(paints.begin(), paints.end())};
     }
 
     // The same with the file's bytes read from the disk: the page cache is
@@ -372,7 +374,8 @@ public:
             window(emptyHome, "load");
             paints.push_back(window(home, "load").at("first_paint_ms"));
         }
-        return Load{median(paints), median(wcs), 0};
+        return Load{median(paints), median(wcs), 0,
+                    *std::min_element(paints.begin(), paints.end())};
     }
 
 private:
@@ -424,9 +427,11 @@ int runParent(const char* self, const Options& options)
         inputs.push_back({"2 GiB lines", sized(2047), crLfLines});
 
     Bench bench(self, options.folder);
-    std::printf("Medians of %d runs.\n\n", options.runs);
-    std::printf("%-14s %9s %11s %11s %9s %7s %10s %7s %13s\n", "file", "MiB", "paint ms",
-                "- empty ms", "wc -l ms", "ratio", "extra MiB", "x file", "slowest ms");
+    std::printf("Medians of %d runs; \"best\" is the fastest run's time over the fastest empty "
+                "one's, over wc -l's median.\n\n",
+                options.runs);
+    std::printf("%-14s %9s %11s %11s %9s %7s %7s %10s %7s %13s\n", "file", "MiB", "paint ms",
+                "- empty ms", "wc -l ms", "ratio", "best", "extra MiB", "x file", "slowest ms");
     Load empty;
     // Each file's time ratio and memory, for the goals.
     std::map<std::string, std::pair<double, double>> measured;
@@ -464,9 +469,10 @@ int runParent(const char* self, const Options& options)
         const double ratio = (load.paint - empty.paint) / load.wc;
         const double perFile = mib > 0 ? (load.rss - empty.rss) / mib : 0.0;
         measured[input.name] = {ratio, perFile};
-        std::printf("%-14s %9.1f %11.0f %11.0f %9.1f %7.1f %10.1f %7.2f %13.1f\n",
+        std::printf("%-14s %9.1f %11.0f %11.0f %9.1f %7.1f %7.1f %10.1f %7.2f %13.1f\n",
                     input.name.c_str(), mib, load.paint, load.paint - empty.paint, load.wc, ratio,
-                    load.rss - empty.rss, perFile, slowest);
+                    (load.bestPaint - empty.bestPaint) / load.wc, load.rss - empty.rss, perFile,
+                    slowest);
         std::fflush(stdout);
     }
 
@@ -479,9 +485,11 @@ int runParent(const char* self, const Options& options)
     std::optional<Load> cold =
         bench.coldLoad(homeOf("CR LF lines"), homeOf("empty"), fileOf("CR LF lines"), options.runs);
     if (cold) {
-        std::printf(
-            "\nCold cache, CR LF lines: paint %.0f ms, minus empty %.0f ms, wc -l %.1f ms\n",
-            cold->paint, cold->paint - empty.paint, cold->wc);
+        std::printf("\nCold cache, CR LF lines: paint %.0f ms, minus empty %.0f ms, wc -l %.1f ms; "
+                    "best %.0f ms, ratio %.2f\n",
+                    cold->paint, cold->paint - empty.paint, cold->wc,
+                    cold->bestPaint - empty.bestPaint,
+                    (cold->bestPaint - empty.bestPaint) / cold->wc);
         measured["CR LF lines, cold"] = {(cold->paint - empty.paint) / cold->wc, 0};
     }
 
