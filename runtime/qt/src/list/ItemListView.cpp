@@ -33,11 +33,6 @@ ItemListView::ItemListView(QWidget* parent)
             qOverload<>(&QWidget::update));
 }
 
-void ItemListView::addItem(const runtime::Text& item)
-{
-    m_items.append(item);
-}
-
 ItemListView::Batch::Batch(TextListModel& items)
     : m_items(items)
 {

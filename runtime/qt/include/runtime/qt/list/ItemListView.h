@@ -22,7 +22,8 @@ class ItemListView : public QAbstractScrollArea, public runtime::ListBox
 public:
     explicit ItemListView(QWidget* parent = nullptr);
 
-    void addItem(const runtime::Text& item) override;
+    // Inline, so that the load's loop over millions of lines can take it in.
+    void addItem(const runtime::Text& item) override { m_items.append(item); }
 
     // While a Batch lives, added items are shown only when it ends, all at once.
     class [[nodiscard]] Batch
