@@ -147,11 +147,13 @@ TEST(CrLfScanTest, AWholeTextsPiecesAreKeptAndAPartsAreItsOwn)
 }
 
 // Starts are kept in room made ready for as many as were expected: with none
-// expected, too few, or a million (room from the system, mostly untouched),
+// expected, too few, a million (room from the system, mostly untouched) or
+// more than the system has room for (refused, so they grow as they come),
 // appending more moves them to larger room, and none may be lost.
 TEST(PieceStartsTest, KeepsEveryStartWhateverRoomWasReady)
 {
-    for (const std::size_t expected : {std::size_t{0}, std::size_t{3}, std::size_t{1} << 20}) {
+    for (const std::size_t expected :
+         {std::size_t{0}, std::size_t{3}, std::size_t{1} << 20, std::size_t{1} << 46}) {
         runtime::PieceStarts starts =
             expected == 0 ? runtime::PieceStarts() : runtime::PieceStarts(expected);
         constexpr std::uint32_t count = 5000;
