@@ -98,6 +98,14 @@ void expectCrLfStarts(const std::string& bytes, const std::string& what)
         starts.append(0, '\0');
         runtime::appendCrLfStarts(bytes, starts, scan);
         ASSERT_EQ(startsOf(starts), expected) << what << ", scan " << static_cast<int>(scan);
+        // In two parts, as a growing text scans its blocks: a pair may be cut.
+        runtime::PieceStarts parts;
+        parts.append(0, '\0');
+        const std::size_t cut = bytes.size() / 3;
+        runtime::appendCrLfStarts(bytes, 0, cut, parts, scan);
+        runtime::appendCrLfStarts(bytes, cut, bytes.size(), parts, scan);
+        ASSERT_EQ(startsOf(parts), expected)
+            << what << ", scan " << static_cast<int>(scan) << " cut at " << cut;
     }
 }
 
@@ -222,6 +230,51 @@ TEST(GrowingTextTest, HoldsWhatWasAppended)
         EXPECT_EQ(finished.bytes(), expected);
         EXPECT_EQ(finished.bytes().data(), where) << "finishing copied the text";
         EXPECT_EQ(text.size(), 0u);
+    }
+}
+
+// A growing text looks for CR LF in each block as it comes: a pair may be
+// cut between two blocks, an LF may end a block before the byte after it
+// has come, and blocks may be read into the room or copied, with room for
+// all or too little. Whatever the steps, the finished text keeps the pieces
+// a scan of all of it finds, and is not scanned again.
+TEST(GrowingTextTest, FindsItsPiecesAsItGrows)
+{
+    std::uint32_t seed = 14;
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes(static_cast<std::size_t>(round) * 23, 'a');
+        for (char& byte : bytes) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = "\r\nab"[seed >> 30];
+        }
+        for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{63},
+                                        std::size_t{64}, std::size_t{65}, std::size_t{200}}) {
+            runtime::GrowingText text(round % 2 == 0 ? bytes.size() : bytes.size() / 3);
+            for (std::size_t at = 0; at < bytes.size(); at += block) {
+                const std::string_view next = std::string_view(bytes).substr(at, block);
+                if ((at / block) % 3 == 0) {
+                    text.append(next);
+                    continue;
+                }
+                const std::span<char> room = text.room(next.size());
+                std::copy(next.begin(), next.end(), room.begin());
+                text.append(std::string_view(room.data(), room.size()));
+            }
+            const runtime::Text finished = text.finish();
+            const std::string what =
+                testing::PrintToString(bytes) + " in blocks of " + std::to_string(block);
+            ASSERT_EQ(finished.bytes(), bytes) << what;
+            if (bytes.empty())
+                continue;
+            const std::shared_ptr<const runtime::PieceStarts> pieces =
+                runtime::crLfPieces(finished);
+            ASSERT_EQ(pieces, finished.buffer().crLfPieces()) << what << ": scanned again";
+            ASSERT_EQ(startsOf(*pieces), plainCrLfStarts(bytes)) << what;
+            for (std::size_t i = 0; i < pieces->size(); ++i)
+                ASSERT_EQ(pieces->firstByte(i),
+                          (*pieces)[i] < bytes.size() ? bytes[(*pieces)[i]] : '\0')
+                    << what << ", the first byte of piece " << i;
+        }
     }
 }
 

@@ -1,22 +1,37 @@
 #include "runtime/GrowingText.h"
 
+#include "CrLfScan.h"
+#include "runtime/TextRoutines.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 namespace runtime {
 
+namespace {
+
+// Pieces are told apart by 32-bit starts: a longer text is cut when asked.
+constexpr std::size_t mostScanned = std::numeric_limits<std::uint32_t>::max();
+
+} // namespace
+
 GrowingText::GrowingText(std::size_t capacity)
     : m_room(capacity)
+    , m_pieces(std::min(capacity, mostScanned) / crLf.size() + 1)
 {
 }
 
 GrowingText::GrowingText(GrowingText&& other) noexcept
     : m_room(std::move(other.m_room))
     , m_size(std::exchange(other.m_size, 0))
+    , m_pieces(std::move(other.m_pieces))
+    , m_scanned(std::exchange(other.m_scanned, 0))
 {
 }
 
@@ -24,6 +39,8 @@ GrowingText& GrowingText::operator=(GrowingText&& other) noexcept
 {
     m_room = std::move(other.m_room);
     m_size = std::exchange(other.m_size, 0);
+    m_pieces = std::move(other.m_pieces);
+    m_scanned = std::exchange(other.m_scanned, 0);
     return *this;
 }
 
@@ -51,6 +68,22 @@ void GrowingText::append(std::string_view bytes)
         std::memmove(m_room.data() + m_size, bytes.data(), bytes.size());
         m_size += bytes.size();
     }
+    scanAppended(false);
+}
+
+void GrowingText::scanAppended(bool toTheEnd)
+{
+    if (m_size > mostScanned) {
+        m_pieces = PieceStarts();
+        return;
+    }
+    if (m_pieces.size() == 0 && m_size > 0)
+        m_pieces.append(0, m_room.data()[0]);
+    // Whole 64-byte steps, short of the last byte, until the end.
+    const std::size_t waiting = m_size - m_scanned;
+    const std::size_t now = toTheEnd ? waiting : (waiting > 0 ? (waiting - 1) / 64 * 64 : 0);
+    appendCrLfStarts(bytes(), m_scanned, m_scanned + now, m_pieces, fastestCrLfScan());
+    m_scanned += now;
 }
 
 void GrowingText::makeRoom(std::size_t length)
@@ -67,8 +100,14 @@ void GrowingText::makeRoom(std::size_t length)
 
 Text GrowingText::finish()
 {
+    scanAppended(true);
     const std::size_t size = std::exchange(m_size, 0);
-    return Text(SharedBytes(std::exchange(m_room, ByteRoom()), size), 0, size);
+    m_scanned = 0;
+    Text text(SharedBytes(std::exchange(m_room, ByteRoom()), size), 0, size);
+    if (size > 0 && size <= mostScanned)
+        text.buffer().keepCrLfPieces(std::make_shared<const PieceStarts>(std::move(m_pieces)));
+    m_pieces = PieceStarts();
+    return text;
 }
 
 } // namespace runtime

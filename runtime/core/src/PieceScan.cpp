@@ -58,18 +58,18 @@ inline void appendStartsAfter(const char* data, std::size_t size, std::size_t at
 #ifdef ILUSTRACIJE_SCAN_AVX2
 // The 64-byte steps with 32 bytes to a comparison, on a processor that has
 // AVX2: a quarter faster than with SSE2. Returns where it stopped.
-__attribute__((target("avx2"))) std::size_t appendCrLfStartsAvx2(std::string_view bytes,
-                                                                 PieceStarts& starts)
+__attribute__((target("avx2"))) std::size_t
+appendCrLfStartsAvx2(std::string_view text, std::size_t from, std::size_t to, PieceStarts& starts)
 {
     const __m256i lf = _mm256_set1_epi8('\n');
-    std::size_t at = 0;
-    for (; at + 64 <= bytes.size(); at += 64) {
-        const auto* const step = reinterpret_cast<const __m256i*>(bytes.data() + at);
+    std::size_t at = from;
+    for (; at + 64 <= to; at += 64) {
+        const auto* const step = reinterpret_cast<const __m256i*>(text.data() + at);
         const auto low = static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(step), lf)));
         const auto high = static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(step + 1), lf)));
-        appendStartsAfter(bytes.data(), bytes.size(), at, std::uint64_t{high} << 32 | low, starts);
+        appendStartsAfter(text.data(), text.size(), at, std::uint64_t{high} << 32 | low, starts);
     }
     return at;
 }
@@ -90,21 +90,33 @@ std::vector<CrLfScan> crLfScans()
     return scans;
 }
 
+CrLfScan fastestCrLfScan()
+{
+    static const CrLfScan fastest = crLfScans().back();
+    return fastest;
+}
+
 void appendCrLfStarts(std::string_view bytes, PieceStarts& starts, CrLfScan scan)
 {
-    const char* const data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t at = 0;
+    appendCrLfStarts(bytes, 0, bytes.size(), starts, scan);
+}
+
+void appendCrLfStarts(std::string_view text, std::size_t from, std::size_t to, PieceStarts& starts,
+                      CrLfScan scan)
+{
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = from;
 #ifdef ILUSTRACIJE_SCAN_AVX2
     if (scan == CrLfScan::avx2)
-        at = appendCrLfStartsAvx2(bytes, starts);
+        at = appendCrLfStartsAvx2(text, from, to, starts);
 #endif
 #ifdef ILUSTRACIJE_SCAN_SSE2
     if (scan != CrLfScan::bytes)
-        for (; at + 64 <= size; at += 64)
+        for (; at + 64 <= to; at += 64)
             appendStartsAfter(data, size, at, lineFeeds(data + at), starts);
 #endif
-    for (; at < size; ++at)
+    for (; at < to; ++at)
         if (data[at] == '\n' && at > 0 && data[at - 1] == '\r')
             starts.append(static_cast<std::uint32_t>(at + 1), firstByteAt(data, size, at + 1));
 }
@@ -117,8 +129,7 @@ PieceStarts pieceStarts(std::string_view bytes, std::string_view separator)
     PieceStarts starts(separator.empty() ? 1 : bytes.size() / separator.size() + 1);
     starts.append(0, firstByteAt(bytes.data(), bytes.size(), 0));
     if (separator == crLf) {
-        static const CrLfScan fastest = crLfScans().back();
-        appendCrLfStarts(bytes, starts, fastest);
+        appendCrLfStarts(bytes, starts, fastestCrLfScan());
         return starts;
     }
     if (separator.empty())

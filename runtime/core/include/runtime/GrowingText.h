@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/ByteRoom.h"
+#include "runtime/PieceStarts.h"
 #include "runtime/Text.h"
 
 #include <cstddef>
@@ -14,6 +15,11 @@ namespace runtime {
 // place, and appending those very bytes then only counts them, so a file is
 // not copied again once it has been read. Appending other bytes copies them,
 // and appending past the room moves the text to room twice the size.
+//
+// It finds where its CR LF pieces start as it grows, in each block as it is
+// appended, and the finished text keeps them (see runtime::crLfPieces): a
+// text of the program is shown cut at CR LF, and while a file is read from
+// the disk the scan of each block fits in the wait for the next.
 class GrowingText
 {
 public:
@@ -36,9 +42,14 @@ public:
 
 private:
     void makeRoom(std::size_t length);
+    // Looks for CR LF in the bytes appended since the last time, all but
+    // the last few: the byte after an LF must be there to be kept with it.
+    void scanAppended(bool toTheEnd);
 
     ByteRoom m_room;
     std::size_t m_size = 0;
+    PieceStarts m_pieces;
+    std::size_t m_scanned = 0; // bytes whose LFs are in m_pieces
 };
 
 } // namespace runtime
