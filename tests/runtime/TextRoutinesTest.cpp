@@ -83,6 +83,17 @@ std::vector<std::uint32_t> startsOf(const runtime::PieceStarts& pieces)
     return starts;
 }
 
+// `size` bytes of CRs, LFs and letters at random, from `seed`, which goes on.
+std::string randomCrLfRuns(std::size_t size, std::uint32_t& seed)
+{
+    std::string bytes(size, 'a');
+    for (char& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = "\r\nab"[seed >> 30];
+    }
+    return bytes;
+}
+
 // Where each way of scanning that this machine has finds the pieces, and
 // where pieceStarts() does; all of them must agree with the plain way.
 void expectCrLfStarts(const std::string& bytes, const std::string& what)
@@ -128,11 +139,7 @@ TEST(CrLfScanTest, FindsEveryPairWhereverItLies)
     // Random runs of CRs, LFs and letters, long enough for many 64-byte steps.
     std::uint32_t seed = 2026;
     for (int round = 0; round < 200; ++round) {
-        std::string bytes(static_cast<std::size_t>(round) * 7, 'a');
-        for (char& byte : bytes) {
-            seed = seed * 1664525u + 1013904223u;
-            byte = "\r\nab"[seed >> 30];
-        }
+        const std::string bytes = randomCrLfRuns(static_cast<std::size_t>(round) * 7, seed);
         ASSERT_NO_FATAL_FAILURE(expectCrLfStarts(bytes, testing::PrintToString(bytes)));
     }
 }
@@ -242,11 +249,7 @@ TEST(GrowingTextTest, FindsItsPiecesAsItGrows)
 {
     std::uint32_t seed = 14;
     for (int round = 0; round < 60; ++round) {
-        std::string bytes(static_cast<std::size_t>(round) * 23, 'a');
-        for (char& byte : bytes) {
-            seed = seed * 1664525u + 1013904223u;
-            byte = "\r\nab"[seed >> 30];
-        }
+        const std::string bytes = randomCrLfRuns(static_cast<std::size_t>(round) * 23, seed);
         for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{63},
                                         std::size_t{64}, std::size_t{65}, std::size_t{200}}) {
             runtime::GrowingText text(round % 2 == 0 ? bytes.size() : bytes.size() / 3);
