@@ -53,9 +53,14 @@ ByteRoom::ByteRoom(std::size_t capacity)
 {
 }
 
-ByteRoom ByteRoom::upTo(std::size_t capacity)
+ByteRoom ByteRoom::upTo([[maybe_unused]] std::size_t capacity)
 {
+#ifdef __linux__
     return ByteRoom(capacity, Use::part);
+#else
+    // The heap would set all of it aside.
+    return ByteRoom();
+#endif
 }
 
 ByteRoom::ByteRoom(std::size_t capacity, [[maybe_unused]] Use use)
@@ -64,9 +69,14 @@ ByteRoom::ByteRoom(std::size_t capacity, [[maybe_unused]] Use use)
 #ifdef __linux__
     if (capacity >= hugePage) {
         m_data = mapHuge(capacity, use == Use::part, m_mapped);
-        if (m_data == nullptr)
-            throw std::bad_alloc();
-        return;
+        if (m_data != nullptr)
+            return;
+        // Address space for the most there could be may be refused (a
+        // limit on it) where the memory needed would not be.
+        m_capacity = 0;
+        if (use == Use::part)
+            return;
+        throw std::bad_alloc();
     }
 #endif
     // Plain storage, in which the starts of pieces may live as well as bytes.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,16 +13,9 @@
 
 namespace runtime {
 
-namespace {
-
-// Pieces are told apart by 32-bit starts: a longer text is cut when asked.
-constexpr std::size_t mostScanned = std::numeric_limits<std::uint32_t>::max();
-
-} // namespace
-
 GrowingText::GrowingText(std::size_t capacity)
     : m_room(capacity)
-    , m_pieces(std::min(capacity, mostScanned) / crLf.size() + 1)
+    , m_pieces(std::min(capacity, PieceStarts::mostTextSize) / crLf.size() + 1)
 {
 }
 
@@ -73,7 +65,8 @@ void GrowingText::append(std::string_view bytes)
 
 void GrowingText::scanAppended(bool toTheEnd)
 {
-    if (m_size > mostScanned) {
+    // A longer text is cut, and fails, when it is asked to be.
+    if (m_size > PieceStarts::mostTextSize) {
         m_pieces = PieceStarts();
         return;
     }
@@ -104,7 +97,7 @@ Text GrowingText::finish()
     const std::size_t size = std::exchange(m_size, 0);
     m_scanned = 0;
     Text text(SharedBytes(std::exchange(m_room, ByteRoom()), size), 0, size);
-    if (size > 0 && size <= mostScanned)
+    if (size > 0 && size <= PieceStarts::mostTextSize)
         text.buffer().keepCrLfPieces(std::make_shared<const PieceStarts>(std::move(m_pieces)));
     m_pieces = PieceStarts();
     return text;

@@ -123,7 +123,7 @@ void appendCrLfStarts(std::string_view text, std::size_t from, std::size_t to, P
 
 PieceStarts pieceStarts(std::string_view bytes, std::string_view separator)
 {
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+    if (bytes.size() > PieceStarts::mostTextSize)
         throw Failure("A text of " + std::to_string(bytes.size()) + " bytes is too long to cut");
     // A piece after each separator at most, and the first.
     PieceStarts starts(separator.empty() ? 1 : bytes.size() / separator.size() + 1);

@@ -3,25 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace runtime {
 
-PieceStarts::PieceStarts([[maybe_unused]] std::size_t most)
+PieceStarts::PieceStarts(std::size_t most)
+    : m_starts(ByteRoom::upTo(most * sizeof(std::uint32_t)))
+    , m_firstBytes(ByteRoom::upTo(most))
+    , m_capacity(std::min(m_starts.capacity() / sizeof(std::uint32_t), m_firstBytes.capacity()))
 {
-#ifdef __linux__
-    // Elsewhere the room would be memory set aside, so it grows as it fills;
-    // so it does here under a limit on address space that refuses the room.
-    try {
-        ByteRoom starts = ByteRoom::upTo(most * sizeof(std::uint32_t));
-        m_firstBytes = ByteRoom::upTo(most);
-        m_starts = std::move(starts);
-        m_capacity = most;
-    } catch (const std::bad_alloc&) {
-        m_firstBytes = ByteRoom();
-    }
-#endif
 }
 
 PieceStarts::PieceStarts(PieceStarts&& other) noexcept

@@ -32,7 +32,7 @@ TextArray split(const Text& text, std::string_view separator)
     TextArray pieces;
     if (text.empty())
         return pieces;
-    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+    if (text.size() > PieceStarts::mostTextSize)
         throw Failure("A text of " + std::to_string(text.size()) + " bytes is too long to split");
     pieces.m_source = text;
     pieces.m_separatorLength = separator.size();

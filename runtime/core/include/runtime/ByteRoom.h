@@ -19,6 +19,8 @@ public:
     // large one is only address space until its pages are first touched, so
     // it may be reserved for the most there could be; its first huge page
     // stays in small pages, so that using a little of it costs a little.
+    // Where the system cannot keep address space without memory, or refuses
+    // it, the room is empty, and whoever asked grows their own as it fills.
     static ByteRoom upTo(std::size_t capacity);
     ~ByteRoom();
     ByteRoom(ByteRoom&& other) noexcept;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace runtime {
 
@@ -18,10 +19,13 @@ namespace runtime {
 class PieceStarts
 {
 public:
+    // Starts are 32-bit: a text is cut into pieces in its first 4 GiB.
+    static constexpr std::size_t mostTextSize = std::numeric_limits<std::uint32_t>::max();
+
     PieceStarts() = default;
     // Ready for up to `most` pieces without moving what is there: where the
     // system allows, the room for them is only address space until it is
-    // used, so this may be the most a text can have.
+    // used (see ByteRoom::upTo), so this may be the most a text can have.
     explicit PieceStarts(std::size_t most);
     PieceStarts(PieceStarts&& other) noexcept;
     PieceStarts& operator=(PieceStarts&& other) noexcept;

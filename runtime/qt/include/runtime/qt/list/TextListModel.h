@@ -98,8 +98,8 @@ private:
             return;
         }
         const std::uint32_t start = pieces[piece];
-        const std::size_t end = pieces.endOf(piece, runtime::crLf.size(), m_next.textSize);
-        m_next.bytes = m_next.text + start;
+        const std::size_t end = pieces.endOf(piece, runtime::crLf.size(), m_next.buffer->size());
+        m_next.bytes = m_next.buffer->data() + start;
         m_next.length = end - start;
         m_next.piece = piece;
     }
@@ -129,7 +129,8 @@ private:
     std::vector<Segment> m_segments;
     // The piece that would go on from the last run: where its bytes lie, and
     // which it is. No bytes when the last segment is no run. With it, the
-    // run's own, so that the load's check of each piece reads no more.
+    // run's pieces and bytes, so that the load's check of each piece need
+    // not go through the segments.
     struct Next
     {
         const char* bytes = nullptr;
@@ -137,8 +138,6 @@ private:
         std::size_t piece = 0;
         const runtime::PieceStarts* pieces = nullptr;
         const std::string_view* buffer = nullptr;
-        const char* text = nullptr;
-        std::size_t textSize = 0;
     } m_next;
     std::size_t m_rows = 0;
     std::size_t m_announced = 0; // rows that views know of
