@@ -66,6 +66,8 @@ private slots:
             << std::vector<A>{{A::part, 1, 2}, {A::part, 0, 0}, {A::part, 9, 3}, {A::piece, 0}};
         QTest::newRow("a part that starts where a piece does")
             << std::vector<A>{{A::piece, 0}, {A::part, 8, 2}, {A::piece, 2}};
+        QTest::newRow("a part that takes the CR LF after a piece")
+            << std::vector<A>{{A::piece, 0}, {A::part, 8, 8}, {A::piece, 2}};
         QTest::newRow("the two texts in turn") << std::vector<A>{
             {A::piece, 0}, {A::otherPiece, 0}, {A::piece, 1}, {A::otherPiece, 1}, {A::piece, 2}};
         QTest::newRow("pieces after parts")

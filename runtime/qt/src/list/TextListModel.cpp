@@ -28,7 +28,7 @@ void TextListModel::appendAnew(const runtime::Text& item)
     if (const std::size_t piece = pieces ? pieces->pieceAt(std::uint32_t(item.offset())) : 0;
         pieces && isPiece(item, *pieces, piece)) {
         m_segments.push_back(Segment{m_rows, item.buffer(), pieces, piece});
-        m_next = {nullptr, 0, 0, pieces.get(), m_segments.back().bytes.get()};
+        m_next = {nullptr, 0, pieces.get(), m_segments.back().bytes.get()};
         expectPiece(piece + 1);
     } else {
         if (!last || last->bytes != item.buffer() || last->pieces)

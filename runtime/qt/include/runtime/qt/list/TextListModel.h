@@ -34,13 +34,26 @@ public:
     // Inline for the next piece of a run, as the load adds millions of them.
     void append(const runtime::Text& item)
     {
-        if (item.bytes().data() == m_next.bytes && item.size() == m_next.length &&
-            m_next.bytes != nullptr && m_rows < maxRows && item.buffer().get() == m_next.buffer) {
-            ++m_rows; // nothing to store
-            expectPiece(m_next.piece + 1);
-            if (m_batches == 0)
-                announcePendingRows();
-            return;
+        const char* const start = item.bytes().data();
+        if (start == m_next.bytes && start != nullptr && item.buffer().get() == m_next.buffer &&
+            m_rows < maxRows) {
+            // The expected piece ends at the CR LF before the next piece's
+            // start, or, as the last piece, at the text's end.
+            const char* const end = start + item.size();
+            const runtime::PieceStarts& pieces = *m_next.pieces;
+            const std::size_t following = m_next.piece + 1;
+            const bool last = following >= pieces.size();
+            const char* const pieceEnd =
+                last ? m_next.buffer->data() + m_next.buffer->size()
+                     : m_next.buffer->data() + pieces[following] - runtime::crLf.size();
+            if (end == pieceEnd) {
+                ++m_rows; // nothing to store
+                m_next.bytes = last ? nullptr : end + runtime::crLf.size();
+                m_next.piece = following;
+                if (m_batches == 0)
+                    announcePendingRows();
+                return;
+            }
         }
         appendAnew(item);
     }
@@ -93,14 +106,7 @@ private:
     void expectPiece(std::size_t piece)
     {
         const runtime::PieceStarts& pieces = *m_next.pieces;
-        if (piece >= pieces.size()) {
-            m_next.bytes = nullptr;
-            return;
-        }
-        const std::uint32_t start = pieces[piece];
-        const std::size_t end = pieces.endOf(piece, runtime::crLf.size(), m_next.buffer->size());
-        m_next.bytes = m_next.buffer->data() + start;
-        m_next.length = end - start;
+        m_next.bytes = piece < pieces.size() ? m_next.buffer->data() + pieces[piece] : nullptr;
         m_next.piece = piece;
     }
     static constexpr std::size_t maxRows = 0x7fff'ffff;
@@ -127,14 +133,13 @@ private:
 
     Rows m_listed;
     std::vector<Segment> m_segments;
-    // The piece that would go on from the last run: where its bytes lie, and
-    // which it is. No bytes when the last segment is no run. With it, the
+    // The piece that would go on from the last run: where its bytes start,
+    // and which it is. No bytes when the last segment is no run. With it, the
     // run's pieces and bytes, so that the load's check of each piece need
     // not go through the segments.
     struct Next
     {
         const char* bytes = nullptr;
-        std::size_t length = 0;
         std::size_t piece = 0;
         const runtime::PieceStarts* pieces = nullptr;
         const std::string_view* buffer = nullptr;
