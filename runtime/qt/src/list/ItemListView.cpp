@@ -1,6 +1,7 @@
 #include "runtime/qt/list/ItemListView.h"
 
 #include "ItemListAccessible.h"
+#include "RowDelegate.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,6 +20,7 @@ namespace runtime::qt {
 
 ItemListView::ItemListView(QWidget* parent)
     : QAbstractScrollArea(parent)
+    , m_delegate(std::make_unique<RowDelegate>())
 {
     installItemListAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -32,6 +34,8 @@ ItemListView::ItemListView(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
             qOverload<>(&QWidget::update));
 }
+
+ItemListView::~ItemListView() = default;
 
 ItemListView::Batch::Batch(TextListModel& items)
     : m_items(items)
@@ -65,7 +69,7 @@ int ItemListView::firstShownRow() const
 int ItemListView::rowHeight() const
 {
     if (m_rowHeight == 0 && rowCount() > 0)
-        m_rowHeight = std::max(1, m_delegate.sizeHint(itemOption(), m_items.index(0)).height());
+        m_rowHeight = std::max(1, m_delegate->sizeHint(itemOption(), m_items.index(0)).height());
     return m_rowHeight > 0 ? m_rowHeight : fontMetrics().height();
 }
 
@@ -178,7 +182,7 @@ void ItemListView::paintEvent(QPaintEvent* event)
             option.state |= QStyle::State_Selected;
         if (row == m_current && hasFocus())
             option.state |= QStyle::State_HasFocus;
-        m_delegate.paint(&painter, option, m_items.index(row));
+        m_delegate->paint(&painter, option, m_items.index(row));
     }
 }
 

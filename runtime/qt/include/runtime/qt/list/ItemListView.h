@@ -5,9 +5,13 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QStyledItemDelegate>
+#include <QStyleOptionViewItem>
+
+#include <memory>
 
 namespace runtime::qt {
+
+class RowDelegate;
 
 // A list box for any number of items, all one line high: it draws only the
 // rows in sight, as Qt's item views draw an item, and keeps nothing per row
@@ -21,6 +25,7 @@ class ItemListView : public QAbstractScrollArea, public runtime::ListBox
 
 public:
     explicit ItemListView(QWidget* parent = nullptr);
+    ~ItemListView() override;
 
     // Inline, so that the load's loop over millions of lines can take it in.
     void addItem(const runtime::Text& item) override { m_items.append(item); }
@@ -86,7 +91,7 @@ private:
     void setSelected(int row);
 
     TextListModel m_items;
-    QStyledItemDelegate m_delegate;
+    std::unique_ptr<RowDelegate> m_delegate;
     int m_current = -1;
     int m_selected = -1;
     QString m_searched;
