@@ -29,8 +29,12 @@ void RowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInde
 {
     QStyledItemDelegate::initStyleOption(option, index);
     // Where the part is wider than the row, the style elides it exactly
-    // where it would elide all of the text.
-    option->text = shownPart(option->text, option->fontMetrics, option->rect.width());
+    // where it would elide all of the text, as long as it keeps the text's
+    // start on one line.
+    const bool keepsTheStart =
+        option->textElideMode == Qt::ElideRight || option->textElideMode == Qt::ElideNone;
+    if (keepsTheStart && !option->features.testFlag(QStyleOptionViewItem::WrapText))
+        option->text = shownPart(option->text, option->fontMetrics, option->rect.width());
 }
 
 } // namespace runtime::qt
