@@ -17,7 +17,8 @@ TextListModel::TextListModel(QObject* parent)
 {
 }
 
-void TextListModel::appendAnew(const runtime::Text& item)
+// By value on purpose; see the declaration.
+void TextListModel::appendAnew(runtime::Text item) // NOLINT(performance-unnecessary-value-param)
 {
     if (m_rows >= maxRows)
         throw runtime::Failure("A list box holds at most 2147483647 items");
