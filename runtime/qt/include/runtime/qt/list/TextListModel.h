@@ -37,18 +37,14 @@ public:
         const char* const start = item.bytes().data();
         if (start == m_next.bytes && start != nullptr && item.buffer().get() == m_next.buffer &&
             m_rows < maxRows) {
-            // The expected piece ends at the CR LF before the next piece's
-            // start, or, as the last piece, at the text's end.
             const char* const end = start + item.size();
             const runtime::PieceStarts& pieces = *m_next.pieces;
-            const std::size_t following = m_next.piece + 1;
-            const bool last = following >= pieces.size();
-            const char* const pieceEnd =
-                last ? m_next.buffer->data() + m_next.buffer->size()
-                     : m_next.buffer->data() + pieces[following] - runtime::crLf.size();
-            if (end == pieceEnd) {
+            if (end == m_next.buffer->data() + pieces.endOf(m_next.piece, runtime::crLf.size(),
+                                                            m_next.buffer->size())) {
                 ++m_rows; // nothing to store
-                m_next.bytes = last ? nullptr : end + runtime::crLf.size();
+                // The next piece starts after the CR LF that ends this one.
+                const std::size_t following = m_next.piece + 1;
+                m_next.bytes = following < pieces.size() ? end + runtime::crLf.size() : nullptr;
                 m_next.piece = following;
                 if (m_batches == 0)
                     announcePendingRows();
