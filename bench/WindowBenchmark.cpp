@@ -40,6 +40,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -128,7 +130,7 @@ protected:
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* view = widget ? widget->parentWidget() : nullptr;
-        if (!view || (view->objectName() != u"Text1"_qs && view->objectName() != u"List1"_qs))
+        if (!view || (view->objectName() != u"Text1"_s && view->objectName() != u"List1"_s))
             return false;
         m_seen.insert(view->objectName());
         if (m_seen.size() == 2) {
@@ -149,8 +151,8 @@ private:
             window->close();
             return;
         }
-        auto* text1 = window->findChild<QWidget*>(u"Text1"_qs);
-        auto* list1 = window->findChild<QWidget*>(u"List1"_qs);
+        auto* text1 = window->findChild<QWidget*>(u"Text1"_s);
+        auto* list1 = window->findChild<QWidget*>(u"List1"_s);
         const auto note = [this](const char* what, double ms) {
             results[what] = std::max(results[what], ms);
         };

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class Form1Test : public QObject
 {
     Q_OBJECT
@@ -22,7 +24,7 @@ private slots:
     void windowHasItsStoredCaptionAndClientSize()
     {
         app::Form1 window;
-        QCOMPARE(window.windowTitle(), u"Form1"_qs);
+        QCOMPARE(window.windowTitle(), u"Form1"_s);
         QCOMPARE(window.size(), QSize(615, 601));
     }
 
@@ -41,7 +43,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.resize(windowSize);
-        QTRY_COMPARE(window.size(), windowSize);
+        (void)QTest::qWaitFor([&] { return window.size() == windowSize; });
+        QCOMPARE(window.size(), windowSize);
 
         QCOMPARE(control(window, "List1")->geometry(), QRect(344, 24, 257, 524));
         QCOMPARE(control(window, "Text1")->geometry(), QRect(24, 24, 265, 529));
@@ -54,7 +57,7 @@ private slots:
     {
         app::Form1 window;
         const std::pair<const char*, QString> labels[] = {
-            {"Label1", u"Ukupno reci:"_qs}, {"Label2", u"Text box"_qs}, {"Label3", u"List box"_qs}};
+            {"Label1", u"Ukupno reci:"_s}, {"Label2", u"Text box"_s}, {"Label3", u"List box"_s}};
         for (const auto& [name, caption] : labels) {
             auto* label = qobject_cast<QLabel*>(control(window, name));
             QVERIFY(label);
@@ -80,23 +83,27 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QWidget* text1 = control(window, "Text1");
         QWidget* list1 = control(window, "List1");
-        QTRY_COMPARE(QApplication::focusWidget(), text1);
+        (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == text1; });
+        QCOMPARE(QApplication::focusWidget(), text1);
 
         QTest::keyClick(text1, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), list1);
+        (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == list1; });
+        QCOMPARE(QApplication::focusWidget(), list1);
         QCOMPARE(accessible::text(text1), QString()); // Tab typed nothing
 
         QTest::keyClick(list1, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), text1);
+        (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == text1; });
+        QCOMPARE(QApplication::focusWidget(), text1);
         QTest::keyClick(text1, Qt::Key_Backtab);
-        QTRY_COMPARE(QApplication::focusWidget(), list1);
+        (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == list1; });
+        QCOMPARE(QApplication::focusWidget(), list1);
     }
 
     void screenReaderNamesTheViewsByTheirLabels()
     {
         app::Form1 window;
-        QCOMPARE(accessible::name(control(window, "Text1")), u"Text box"_qs);
-        QCOMPARE(accessible::name(control(window, "List1")), u"List box"_qs);
+        QCOMPARE(accessible::name(control(window, "Text1")), u"Text box"_s);
+        QCOMPARE(accessible::name(control(window, "List1")), u"List box"_s);
     }
 };
 

@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -52,10 +54,10 @@ protected:
     {
         auto* window = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show && window && window->isWindow() &&
-            window->objectName() == u"Form1"_qs && !seen) {
-            seen = FirstSight{accessible::text(window->findChild<QWidget*>(u"Text1"_qs)),
-                              accessible::items(window->findChild<QWidget*>(u"List1"_qs)),
-                              accessible::text(window->findChild<QWidget*>(u"Label1"_qs))};
+            window->objectName() == u"Form1"_s && !seen) {
+            seen = FirstSight{accessible::text(window->findChild<QWidget*>(u"Text1"_s)),
+                              accessible::items(window->findChild<QWidget*>(u"List1"_s)),
+                              accessible::text(window->findChild<QWidget*>(u"Label1"_s))};
             QTimer::singleShot(0, window, &QWidget::close);
         }
         return false;
@@ -177,11 +179,11 @@ private slots:
 
         QVERIFY(watcher.seen);
         QCOMPARE(watcher.seen->text, u"Ilustracije šume: ŠšŽžČčĆćĐđ\n<b>nije podebljano</b>\n"
-                                     u"NUL\u2400 CR\u240D LF\u240A\n"_qs);
+                                     u"NUL\u2400 CR\u240D LF\u240A\n"_s);
         QCOMPARE(watcher.seen->items,
-                 QStringList({u"Ilustracije šume: ŠšŽžČčĆćĐđ"_qs, u"<b>nije podebljano</b>"_qs,
-                              u"NUL\u2400 CR\u240D LF\u240A"_qs, u""_qs}));
-        QCOMPARE(watcher.seen->count, u"Ukupno reci:3"_qs);
+                 QStringList({u"Ilustracije šume: ŠšŽžČčĆćĐđ"_s, u"<b>nije podebljano</b>"_s,
+                              u"NUL\u2400 CR\u240D LF\u240A"_s, u""_s}));
+        QCOMPARE(watcher.seen->count, u"Ukupno reci:3"_s);
         QVERIFY(m_reports.isEmpty());
         QCOMPARE(testsupport::readWholeFile(m_file), bytes);
     }
@@ -192,12 +194,12 @@ private slots:
         QTest::addColumn<QByteArray>(
             "prefix");                     // WINEPREFIX, inside the scratch folder; null: unset
         QTest::addColumn<QString>("file"); // where the file is, inside the scratch folder
-        QTest::newRow("non-ASCII home") << u"Đorđe Šimić"_qs << QByteArray()
-                                        << u"Đorđe Šimić/.wine/drive_c/proba/ilustracije.txt"_qs;
-        QTest::newRow("non-ASCII WINEPREFIX") << u"home"_qs << QByteArray("prefiks čćž")
-                                              << u"prefiks čćž/drive_c/proba/ilustracije.txt"_qs;
+        QTest::newRow("non-ASCII home") << u"Đorđe Šimić"_s << QByteArray()
+                                        << u"Đorđe Šimić/.wine/drive_c/proba/ilustracije.txt"_s;
+        QTest::newRow("non-ASCII WINEPREFIX") << u"home"_s << QByteArray("prefiks čćž")
+                                              << u"prefiks čćž/drive_c/proba/ilustracije.txt"_s;
         QTest::newRow("empty WINEPREFIX")
-            << u"home"_qs << QByteArray("") << u"home/.wine/drive_c/proba/ilustracije.txt"_qs;
+            << u"home"_s << QByteArray("") << u"home/.wine/drive_c/proba/ilustracije.txt"_s;
     }
 
     void findsTheFileInTheWinePrefix()
@@ -221,7 +223,7 @@ private slots:
         FirstShowWatcher watcher;
         QCOMPARE(start(), 0);
         QVERIFY(watcher.seen);
-        QCOMPARE(watcher.seen->items, QStringList({u"nađeno"_qs, u""_qs}));
+        QCOMPARE(watcher.seen->items, QStringList({u"nađeno"_s, u""_s}));
     }
 
     void missingFileIsCreatedEmpty()
@@ -234,7 +236,7 @@ private slots:
         QVERIFY(watcher.seen);
         QCOMPARE(watcher.seen->text, QString());
         QCOMPARE(watcher.seen->items, QStringList());
-        QCOMPARE(watcher.seen->count, u"Ukupno reci:-1"_qs);
+        QCOMPARE(watcher.seen->count, u"Ukupno reci:-1"_s);
         QVERIFY(fs::is_regular_file(m_file));
         QCOMPARE(fs::file_size(m_file), 0u);
     }
@@ -244,16 +246,16 @@ private slots:
         QString title;
         QString text;
         QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeModalWidget(); }));
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             title = box->windowTitle();
             text = box->text();
             box->accept();
         });
-        app::showFailureBox(u"Cannot open \"c:\\x\" (/x): No such file or directory"_qs);
-        QCOMPARE(title, u"Form1"_qs);
-        QCOMPARE(text, u"Cannot open \"c:\\x\" (/x): No such file or directory"_qs);
+        app::showFailureBox(u"Cannot open \"c:\\x\" (/x): No such file or directory"_s);
+        QCOMPARE(title, u"Form1"_s);
+        QCOMPARE(text, u"Cannot open \"c:\\x\" (/x): No such file or directory"_s);
     }
 
     // Qt's catalogue for the user's language translates what Qt shows: the
@@ -264,10 +266,10 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("undo");
-        QTest::newRow("Croatian") << u"hr_HR"_qs << true << u"U redu"_qs << u"&Poništi"_qs;
-        QTest::newRow("German") << u"de_DE"_qs << true << u"OK"_qs << u"&Rückgängig"_qs;
-        QTest::newRow("Austrian German") << u"de_AT"_qs << true << u"OK"_qs << u"&Rückgängig"_qs;
-        QTest::newRow("Serbian") << u"sr_RS"_qs << false << u"OK"_qs << u"&Undo"_qs;
+        QTest::newRow("Croatian") << u"hr_HR"_s << true << u"U redu"_s << u"&Poništi"_s;
+        QTest::newRow("German") << u"de_DE"_s << true << u"OK"_s << u"&Rückgängig"_s;
+        QTest::newRow("Austrian German") << u"de_AT"_s << true << u"OK"_s << u"&Rückgängig"_s;
+        QTest::newRow("Serbian") << u"sr_RS"_s << false << u"OK"_s << u"&Undo"_s;
     }
 
     void qtTranslationsFollowTheLocale()
@@ -283,13 +285,13 @@ private slots:
 
         QString shownButton;
         QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeModalWidget(); }));
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box && box->button(QMessageBox::Ok));
             shownButton = box->button(QMessageBox::Ok)->text();
             box->accept();
         });
-        app::showFailureBox(u"Cannot open"_qs);
+        app::showFailureBox(u"Cannot open"_s);
         QCOMPARE(shownButton.remove(u'&'), button);
         QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "&Undo"), undo);
     }
@@ -300,11 +302,11 @@ private slots:
         CapturedStandardError standardError(m_home->path() / "stderr.txt");
         QCOMPARE(start(), 1);
 
-        const QString expected = u"Cannot open \"c:\\proba\\ilustracije.txt\" ("_qs +
+        const QString expected = u"Cannot open \"c:\\proba\\ilustracije.txt\" ("_s +
                                  QString::fromStdString(m_file.string()) +
-                                 u"): No such file or directory"_qs;
+                                 u"): No such file or directory"_s;
         QCOMPARE(m_reports, QStringList{expected});
-        QCOMPARE(QString::fromStdString(standardError.text()), expected + u"\n"_qs);
+        QCOMPARE(QString::fromStdString(standardError.text()), expected + u"\n"_s);
         QVERIFY(!watcher.seen);
         QVERIFY(!fs::exists(m_home->path() / ".wine"));
     }

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::string_literals;
 
 namespace {
@@ -89,9 +91,9 @@ public:
         if (!QTest::qWaitForWindowExposed(&window))
             return fail("the window was not shown");
         m_window = &window;
-        m_text = window.findChild<QWidget*>(u"Text1"_qs);
-        m_list = window.findChild<QWidget*>(u"List1"_qs);
-        m_caption = accessibleText(window.findChild<QWidget*>(u"Label1"_qs));
+        m_text = window.findChild<QWidget*>(u"Text1"_s);
+        m_list = window.findChild<QWidget*>(u"List1"_s);
+        m_caption = accessibleText(window.findChild<QWidget*>(u"Label1"_s));
         m_items = listItems();
         resync();
         for (int step = 0; step < steps; ++step) {
@@ -245,8 +247,8 @@ private:
 
     void typeSomething()
     {
-        static const std::vector<QString> texts{u"a"_qs, u"Š"_qs,          u"ž"_qs, u"ć"_qs,
-                                                u"ש"_qs, u"\U0001F600"_qs, u" "_qs, u"."_qs};
+        static const std::vector<QString> texts{u"a"_s, u"Š"_s,          u"ž"_s, u"ć"_s,
+                                                u"ש"_s, u"\U0001F600"_s, u" "_s, u"."_s};
         const QString typed = pick(texts);
         note("type " + typed.toStdString());
         replaceInModel(typed);
@@ -279,7 +281,7 @@ private:
             return;
         case 2:
             note("Enter");
-            replaceInModel(u"\n"_qs);
+            replaceInModel(u"\n"_s);
             QTest::keyClick(m_text, Qt::Key_Return);
             return;
         default:
@@ -316,7 +318,7 @@ private:
         }
         case 4:
             note("a text with every kind of line break on the clipboard");
-            QGuiApplication::clipboard()->setText(u"x\r\ny\rz\n\u2029w"_qs);
+            QGuiApplication::clipboard()->setText(u"x\r\ny\rz\n\u2029w"_s);
             return;
         default:
             note("undo or redo");
@@ -328,7 +330,7 @@ private:
     void mouse()
     {
         QWidget* target = bounded(3) ? m_text : m_list;
-        QWidget* viewport = target->findChild<QWidget*>(u"qt_scrollarea_viewport"_qs);
+        QWidget* viewport = target->findChild<QWidget*>(u"qt_scrollarea_viewport"_s);
         const QPoint from = pointIn(viewport);
         const QPoint to = pointIn(viewport) + QPoint(bounded(200) - 100, bounded(200) - 100);
         const Qt::KeyboardModifiers with = bounded(4) ? Qt::NoModifier : Qt::ShiftModifier;
@@ -352,7 +354,7 @@ private:
     void wheel()
     {
         QWidget* target = bounded(2) ? m_text : m_list;
-        QWidget* viewport = target->findChild<QWidget*>(u"qt_scrollarea_viewport"_qs);
+        QWidget* viewport = target->findChild<QWidget*>(u"qt_scrollarea_viewport"_s);
         const int delta = pick(std::vector<int>{120, -120, 15, -15, 360, -720});
         const Qt::KeyboardModifiers with = pick(std::vector<Qt::KeyboardModifiers>{
             Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier});
@@ -380,7 +382,7 @@ private:
     void contextMenu()
     {
         note("context menu");
-        QWidget* viewport = m_text->findChild<QWidget*>(u"qt_scrollarea_viewport"_qs);
+        QWidget* viewport = m_text->findChild<QWidget*>(u"qt_scrollarea_viewport"_s);
         const QPoint at = pointIn(viewport);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(m_text, &event);
@@ -429,8 +431,8 @@ private:
 
     void inputMethod()
     {
-        QInputMethodEvent event(bounded(2) ? u"pre"_qs : QString(), {});
-        const QString commit = bounded(2) ? u"đ"_qs : QString();
+        QInputMethodEvent event(bounded(2) ? u"pre"_s : QString(), {});
+        const QString commit = bounded(2) ? u"đ"_s : QString();
         event.setCommitString(commit);
         note("input method, committing " + commit.toStdString());
         if (!commit.isEmpty())
@@ -461,12 +463,12 @@ private:
             return;
         case 1:
             if (a >= 0 && a <= count && m_following)
-                m_model.insert(a, normalized(u"+\r\n"_qs));
-            editable->insertText(a, u"+\r\n"_qs);
+                m_model.insert(a, normalized(u"+\r\n"_s));
+            editable->insertText(a, u"+\r\n"_s);
             return;
         case 2:
-            edit(u"R"_qs);
-            editable->replaceText(a, b, u"R"_qs);
+            edit(u"R"_s);
+            editable->replaceText(a, b, u"R"_s);
             return;
         case 3:
             t->setSelection(0, a, b);
@@ -509,7 +511,7 @@ private:
                         "\", the model \"" + m_model.left(200).toStdString() + "\"");
         if (!m_following || !small())
             resync();
-        if (accessibleText(m_window->findChild<QWidget*>(u"Label1"_qs)) != m_caption)
+        if (accessibleText(m_window->findChild<QWidget*>(u"Label1"_s)) != m_caption)
             return fail("the label changed");
         if (m_steps % 50 == 0 && listItems() != m_items)
             return fail("the list's items changed");

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What a user sees of a menu: each action's text, whether it can be chosen,
@@ -20,9 +22,9 @@ QStringList shownActions(QMenu& menu)
     QStringList shown;
     for (const QAction* action : menu.actions())
         shown << (action->isSeparator()
-                      ? u"--"_qs
-                      : u"%1 [%2] %3"_qs.arg(action->text(),
-                                             action->isEnabled() ? u"on"_qs : u"off"_qs,
+                      ? u"--"_s
+                      : u"%1 [%2] %3"_s.arg(action->text(),
+                                             action->isEnabled() ? u"on"_s : u"off"_s,
                                              action->shortcut().toString()));
     return shown;
 }
@@ -55,7 +57,7 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<State>("state");
         QTest::addColumn<bool>("shortcutsHidden");
-        for (const QString& language : {u"en"_qs, u"de"_qs, u"hr"_qs}) {
+        for (const QString& language : {u"en"_s, u"de"_s, u"hr"_s}) {
             const auto row = [&](const char* name, State state) {
                 QTest::addRow("%s, %s", qPrintable(language), name) << language << state << false;
             };
@@ -66,7 +68,7 @@ private slots:
             row("after an undo", State::afterUndo);
             row("text to paste", State::withClipboard);
         }
-        QTest::newRow("de, shortcuts hidden in menus") << u"de"_qs << State::selection << true;
+        QTest::newRow("de, shortcuts hidden in menus") << u"de"_s << State::selection << true;
     }
 
     void menuReadsAsQtsInTheUsersLanguage()
@@ -76,8 +78,8 @@ private slots:
         QFETCH(bool, shortcutsHidden);
         QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, shortcutsHidden);
         QTranslator translator;
-        if (language != u"en"_qs) {
-            QVERIFY2(translator.load(QLocale(language), u"qtbase"_qs, u"_"_qs,
+        if (language != u"en"_s) {
+            QVERIFY2(translator.load(QLocale(language), u"qtbase"_s, u"_"_s,
                                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
                      "Qt's catalogue for the language is not installed");
             QCoreApplication::installTranslator(&translator);
@@ -85,18 +87,18 @@ private slots:
 
         runtime::qt::TextView ours;
         QPlainTextEdit qts;
-        QGuiApplication::clipboard()->setText(state == State::withClipboard ? u"x"_qs : QString());
+        QGuiApplication::clipboard()->setText(state == State::withClipboard ? u"x"_s : QString());
         if (state != State::empty) {
             ours.setText(runtime::Text(std::string("abc def")));
-            qts.setPlainText(u"abc def"_qs);
+            qts.setPlainText(u"abc def"_s);
         }
         if (state == State::selection) {
             ours.setSelection({{0, 1}, {0, 5}});
             select(qts, 1, 5);
         }
         if (state == State::afterTyping || state == State::afterUndo) {
-            QTest::keyClicks(&ours, u"x"_qs);
-            QTest::keyClicks(&qts, u"x"_qs);
+            QTest::keyClicks(&ours, u"x"_s);
+            QTest::keyClicks(&qts, u"x"_s);
         }
         if (state == State::afterUndo) {
             QTest::keySequence(&ours, QKeySequence::Undo);
@@ -108,8 +110,8 @@ private slots:
         QCoreApplication::removeTranslator(&translator);
         QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, false);
         QCOMPARE(shownActions(*ourMenu), shownActions(*qtMenu));
-        if (language == u"de"_qs)
-            QVERIFY(shownActions(*ourMenu).front().startsWith(u"&Rückgängig"_qs));
+        if (language == u"de"_s)
+            QVERIFY(shownActions(*ourMenu).front().startsWith(u"&Rückgängig"_s));
     }
 };
 

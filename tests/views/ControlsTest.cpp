@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::string_literals;
 
 Q_DECLARE_METATYPE(std::string)
@@ -24,16 +26,16 @@ private slots:
     {
         QTest::addColumn<std::string>("bytes");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << ""s << u""_qs;
+        QTest::newRow("empty") << ""s << u""_s;
         QTest::newRow("Windows-1250 letters")
-            << "\x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\xD0\xF0\x9C"s << u"ŠšŽžČčĆćĐđś"_qs;
-        QTest::newRow("CR LF breaks the line") << "a\r\nb"s << u"a\nb"_qs;
-        QTest::newRow("trailing CR LF") << "a\r\n"s << u"a\n"_qs;
-        QTest::newRow("lone CR") << "a\rb"s << u"a\u240Db"_qs;
-        QTest::newRow("lone LF") << "a\nb"s << u"a\u240Ab"_qs;
-        QTest::newRow("NUL does not cut the text") << "a\0b"s << u"a\u2400b"_qs;
-        QTest::newRow("tab") << "a\tb"s << u"a\tb"_qs;
-        QTest::newRow("markup stays characters") << "<b>x</b>"s << u"<b>x</b>"_qs;
+            << "\x8A\x9A\x8E\x9E\xC8\xE8\xC6\xE6\xD0\xF0\x9C"s << u"ŠšŽžČčĆćĐđś"_s;
+        QTest::newRow("CR LF breaks the line") << "a\r\nb"s << u"a\nb"_s;
+        QTest::newRow("trailing CR LF") << "a\r\n"s << u"a\n"_s;
+        QTest::newRow("lone CR") << "a\rb"s << u"a\u240Db"_s;
+        QTest::newRow("lone LF") << "a\nb"s << u"a\u240Ab"_s;
+        QTest::newRow("NUL does not cut the text") << "a\0b"s << u"a\u2400b"_s;
+        QTest::newRow("tab") << "a\tb"s << u"a\tb"_s;
+        QTest::newRow("markup stays characters") << "<b>x</b>"s << u"<b>x</b>"_s;
     }
 
     void textBoxShowsEveryByte()
@@ -52,14 +54,14 @@ private slots:
         runtime::TextBox& textBox = edit;
         textBox.setText(runtime::Text("first\r\nlines"s));
         textBox.setText(runtime::Text("second"s));
-        QCOMPARE(accessible::text(&edit), u"second"_qs);
+        QCOMPARE(accessible::text(&edit), u"second"_s);
     }
 
     void textBoxWrapsLongLinesAtItsWidth_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("atSpaces");
-        QTest::newRow("words") << QString(u"reč "_qs).repeated(300) << true;
+        QTest::newRow("words") << QString(u"reč "_s).repeated(300) << true;
         QTest::newRow("one word longer than any line") << QString(5000, u'x') << false;
     }
 
@@ -77,7 +79,7 @@ private slots:
 
         const QString firstLine = accessible::lineAt(&edit, 0);
         QVERIFY2(!firstLine.isEmpty() && firstLine.size() < 100,
-                 qPrintable(u"first shown line has %1 characters"_qs.arg(firstLine.size())));
+                 qPrintable(u"first shown line has %1 characters"_s.arg(firstLine.size())));
         // The line ends at a space, whether or not the space is counted in it.
         if (atSpaces)
             QVERIFY2(firstLine.endsWith(u' ') || line.at(firstLine.size()) == u' ',
@@ -96,8 +98,8 @@ private slots:
         listBox.addItem(runtime::Text("from another text"s));
 
         QCOMPARE(accessible::items(&view),
-                 QStringList({u"b"_qs, u""_qs, u"Š\u240D"_qs, u"<i>x</i>"_qs, u"a\u2400b"_qs,
-                              u"b"_qs, u"from another text"_qs}));
+                 QStringList({u"b"_s, u""_s, u"Š\u240D"_s, u"<i>x</i>"_s, u"a\u2400b"_s,
+                              u"b"_s, u"from another text"_s}));
     }
 
     void listBoxShortensLongItemsButCopiesThemWhole()
@@ -130,7 +132,7 @@ private slots:
                 listBox.addItem(runtime::Text(std::string(item)));
             QCOMPARE(accessible::items(&view), QStringList());
         }
-        QCOMPARE(accessible::items(&view), QStringList({u"prvi"_qs, u"drugi"_qs, u"treći"_qs}));
+        QCOMPARE(accessible::items(&view), QStringList({u"prvi"_s, u"drugi"_s, u"treći"_s}));
         QCOMPARE(inserted.count(), 1);
         listBox.addItem(runtime::Text(std::string("posle")));
         QCOMPARE(accessible::items(&view).size(), 4);
@@ -140,10 +142,10 @@ private slots:
     {
         QTest::addColumn<std::string>("caption");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("count") << "Ukupno reci:-1"s << u"Ukupno reci:-1"_qs;
-        QTest::newRow("Windows-1250") << "Re\xE8i: \x8A"s << u"Reči: Š"_qs;
-        QTest::newRow("unassigned byte") << "\x81"s << u"\u0081"_qs;
-        QTest::newRow("markup") << "<b>1</b>"s << u"<b>1</b>"_qs;
+        QTest::newRow("count") << "Ukupno reci:-1"s << u"Ukupno reci:-1"_s;
+        QTest::newRow("Windows-1250") << "Re\xE8i: \x8A"s << u"Reči: Š"_s;
+        QTest::newRow("unassigned byte") << "\x81"s << u"\u0081"_s;
+        QTest::newRow("markup") << "<b>1</b>"s << u"<b>1</b>"_s;
     }
 
     void labelCaptionIsKeptAsBytes()
@@ -151,7 +153,7 @@ private slots:
         QFETCH(std::string, caption);
         QFETCH(QString, shown);
         runtime::qt::CaptionLabel widget;
-        widget.setText(u"Reči:"_qs);
+        widget.setText(u"Reči:"_s);
         runtime::Label& label = widget;
         QCOMPARE(label.caption(), "Re\xE8i:"s);
         label.setCaption(caption);

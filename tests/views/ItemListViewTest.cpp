@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::ItemListView;
 
 namespace {
@@ -45,7 +47,8 @@ private slots:
     {
         ShownList list(10);
         QVERIFY(list.ready());
-        QTRY_COMPARE(list.view.currentRow(), 0);
+        (void)QTest::qWaitFor([&] { return list.view.currentRow() == 0; });
+        QCOMPARE(list.view.currentRow(), 0);
         QCOMPARE(list.view.selectedRow(), -1);
     }
 
@@ -55,15 +58,15 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("expected");
 
-        QTest::newRow("Down selects the next") << 3 << u"Down"_qs << 4;
-        QTest::newRow("Up selects the one before") << 3 << u"Up"_qs << 2;
-        QTest::newRow("Up stops at the first") << 0 << u"Up"_qs << 0;
-        QTest::newRow("Down stops at the last") << 999 << u"Down"_qs << 999;
-        QTest::newRow("End") << 3 << u"End"_qs << 999;
-        QTest::newRow("Home") << 500 << u"Home"_qs << 0;
-        QTest::newRow("Page Down turns a page") << 0 << u"PgDown"_qs << -1;
-        QTest::newRow("Page Up comes back") << 0 << u"PgDown,PgUp"_qs << 0;
-        QTest::newRow("Shift+Down moves as Down, as in Qt's list") << 3 << u"Shift+Down"_qs << 4;
+        QTest::newRow("Down selects the next") << 3 << u"Down"_s << 4;
+        QTest::newRow("Up selects the one before") << 3 << u"Up"_s << 2;
+        QTest::newRow("Up stops at the first") << 0 << u"Up"_s << 0;
+        QTest::newRow("Down stops at the last") << 999 << u"Down"_s << 999;
+        QTest::newRow("End") << 3 << u"End"_s << 999;
+        QTest::newRow("Home") << 500 << u"Home"_s << 0;
+        QTest::newRow("Page Down turns a page") << 0 << u"PgDown"_s << -1;
+        QTest::newRow("Page Up comes back") << 0 << u"PgDown,PgUp"_s << 0;
+        QTest::newRow("Shift+Down moves as Down, as in Qt's list") << 3 << u"Shift+Down"_s << 4;
     }
 
     void keysMoveTheSelection()
@@ -98,12 +101,12 @@ private slots:
         };
         const auto apart = quint64(QApplication::keyboardInputInterval()) + 1;
 
-        QCOMPARE(type(u"k"_qs, 1000), 1);
-        QCOMPARE(type(u"a"_qs, 1001), 3);             // "ka", typed in quick succession
-        QCOMPARE(type(u"k"_qs, 1001 + apart), 4);     // a new search goes on after the current
-        QCOMPARE(type(u"k"_qs, 1001 + 2 * apart), 1); // and comes round
-        QCOMPARE(type(u"š"_qs, 1001 + 3 * apart), 2); // whatever the case
-        QCOMPARE(type(u"z"_qs, 1001 + 4 * apart), 2); // no such item: the selection stays
+        QCOMPARE(type(u"k"_s, 1000), 1);
+        QCOMPARE(type(u"a"_s, 1001), 3);             // "ka", typed in quick succession
+        QCOMPARE(type(u"k"_s, 1001 + apart), 4);     // a new search goes on after the current
+        QCOMPARE(type(u"k"_s, 1001 + 2 * apart), 1); // and comes round
+        QCOMPARE(type(u"š"_s, 1001 + 3 * apart), 2); // whatever the case
+        QCOMPARE(type(u"z"_s, 1001 + 4 * apart), 2); // no such item: the selection stays
     }
 
     void clickSelectsAndWheelScrolls()
@@ -130,7 +133,7 @@ private slots:
     {
         ShownList list(5);
         QVERIFY(list.ready());
-        QTRY_VERIFY(list.view.hasFocus());
+        QVERIFY(QTest::qWaitFor([&] { return list.view.hasFocus(); }));
         list.view.setCurrentRow(1);
         const QImage shown = list.view.viewport()->grab().toImage();
         const auto colourAtTheEndOf = [&](int row) {
@@ -147,13 +150,13 @@ private slots:
         ShownList list(3);
         QVERIFY(list.ready());
         QCOMPARE(accessible::items(&list.view),
-                 QStringList({u"item 0"_qs, u"item 1"_qs, u"item 2"_qs}));
+                 QStringList({u"item 0"_s, u"item 1"_s, u"item 2"_s}));
         list.view.setCurrentRow(1);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list.view);
         QCOMPARE(face->role(), QAccessible::List);
         QAccessibleInterface* focused = face->focusChild();
         QVERIFY(focused);
-        QCOMPARE(focused->text(QAccessible::Name), u"item 1"_qs);
+        QCOMPARE(focused->text(QAccessible::Name), u"item 1"_s);
         // Nothing said twice: an item that shows whole has no description.
         QCOMPARE(focused->text(QAccessible::Description), QString());
         QVERIFY(focused->state().selected);
@@ -168,7 +171,7 @@ private slots:
         QAccessibleInterface* item = QAccessible::queryAccessibleInterface(&view)->child(0);
         QVERIFY(item);
         QVERIFY(item->text(QAccessible::Name).endsWith(u'…'));
-        QCOMPARE(item->text(QAccessible::Description), u"cut short: 5000 characters in all"_qs);
+        QCOMPARE(item->text(QAccessible::Description), u"cut short: 5000 characters in all"_s);
     }
 
     // A screen reader walking every item of a long list keeps only so many
@@ -187,14 +190,14 @@ private slots:
         const QAccessible::Id first = QAccessible::uniqueId(list->child(0));
         const QAccessible::Id kept = QAccessible::uniqueId(list->child(1));
         for (int row = 2; row < list->childCount(); ++row) {
-            QCOMPARE(list->child(row)->text(QAccessible::Name), u"item %1"_qs.arg(row));
+            QCOMPARE(list->child(row)->text(QAccessible::Name), u"item %1"_s.arg(row));
             if (row % 100 == 0)
                 list->child(1); // in use all along
         }
         QCOMPARE(QAccessible::accessibleInterface(first), nullptr);
         QCOMPARE(QAccessible::accessibleInterface(kept), list->child(1));
         QAccessibleInterface* again = list->child(0);
-        QCOMPARE(again->text(QAccessible::Name), u"item 0"_qs);
+        QCOMPARE(again->text(QAccessible::Name), u"item 0"_s);
         QCOMPARE(list->indexOfChild(again), 0);
         QCOMPARE(list->indexOfChild(list->child(99'999)), 99'999);
     }

@@ -5,7 +5,8 @@
 // shown, the clipboard, and what a screen reader was told: the item that
 // took the focus and the items selected and let go, in the order told (these
 // go out only while a screen reader could hear them, under X11 with the
-// accessibility bus, as scripts/dev.sh x11 runs this).
+// accessibility bus, as scripts/dev.sh x11 runs this), and from Qt 6.5 on
+// what a screen reader's Selection interface answers.
 //
 //   list_as_qts_tests [--seeds N] [Qt Test's options]
 //
@@ -36,6 +37,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 using runtime::qt::ItemListView;
 
@@ -85,12 +88,12 @@ void hear(QAccessibleEvent* event)
     default:
         return;
     }
-    heard()[event->object()] << u"%1 %2"_qs.arg(QLatin1StringView(what)).arg(event->child());
+    heard()[event->object()] << u"%1 %2"_s.arg(QLatin1StringView(what)).arg(event->child());
 }
 
 QString takeHeard(const QObject* sender)
 {
-    return std::exchange(heard()[sender], {}).join(u", "_qs);
+    return std::exchange(heard()[sender], {}).join(u", "_s);
 }
 
 // What both lists must agree on after each step.
@@ -101,17 +104,43 @@ struct State
     int top = 0;
     QString clipboard;
     QString heard;
+    // What a screen reader's Selection interface answers (Qt 6.5 on): each
+    // call's result, then the items it reports selected.
+    QString readerSelection;
 
     bool operator==(const State&) const = default;
 
     QString describe() const
     {
-        return u"current %1, selected %2, top %3, clipboard \"%4\", heard: %5"_qs.arg(current)
+        return u"current %1, selected %2, top %3, clipboard \"%4\", heard: %5, reader's "
+               "selection: %6"_s.arg(current)
             .arg(selected)
             .arg(top)
-            .arg(clipboard, heard);
+            .arg(clipboard, heard, readerSelection);
     }
 };
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+QAccessibleSelectionInterface* readerSelectionOf(QWidget* widget)
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(widget);
+    return list ? list->selectionInterface() : nullptr;
+}
+
+// The items the Selection interface reports, by name, and whether each
+// says it is selected.
+QString readerSelectionOf(QWidget* widget, const QString& answers)
+{
+    QAccessibleSelectionInterface* selection = readerSelectionOf(widget);
+    if (!selection)
+        return u"no Selection interface"_s;
+    QStringList told{answers, QString::number(selection->selectedItemCount())};
+    for (QAccessibleInterface* item : selection->selectedItems())
+        told << item->text(QAccessible::Name) +
+                    (selection->isSelected(item) ? u" (selected)"_s : u" (not selected)"_s);
+    return told.join(u"; "_s);
+}
+#endif
 
 class Box
 {
@@ -133,9 +162,24 @@ public:
     void keepClipboard() { m_clipboard = QGuiApplication::clipboard()->text(); }
     const QString& clipboard() const { return m_clipboard; }
 
+    // The answers of a screen reader's calls since the last state.
+    void answer(const QString& call, bool result) const
+    {
+        m_answers << call + (result ? u" true"_s : u" false"_s);
+    }
+    QString readerSelection() const
+    {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        return readerSelectionOf(m_widget, std::exchange(m_answers, {}).join(u", "_s));
+#else
+        return {};
+#endif
+    }
+
 private:
     QAbstractScrollArea* m_widget;
     QString m_clipboard;
+    mutable QStringList m_answers;
 };
 
 class OurList : public Box
@@ -161,7 +205,7 @@ public:
     State state() const override
     {
         return {m_view->currentRow(), m_view->selectedRow(), m_view->firstShownRow(), clipboard(),
-                takeHeard(m_view)};
+                takeHeard(m_view), readerSelection()};
     }
     QRect rowRect(int row) const override { return m_view->rowRect(row); }
 
@@ -188,7 +232,8 @@ public:
     {
         const QModelIndexList selected = m_view->selectionModel()->selectedRows();
         return {m_view->currentIndex().row(), selected.isEmpty() ? -1 : selected.front().row(),
-                m_view->verticalScrollBar()->value(), clipboard(), takeHeard(m_view)};
+                m_view->verticalScrollBar()->value(), clipboard(), takeHeard(m_view),
+                readerSelection()};
     }
     QRect rowRect(int row) const override { return m_view->visualRect(m_model.index(row)); }
 
@@ -200,7 +245,31 @@ private:
 // Steps, as the tables write them: a key sequence ("Ctrl+End", "PgDown"),
 // "type:text", "click:x,y", "ctrl-click:x,y", "shift-click:x,y", "double:x,y",
 // "drag:x,y,x2,y2",
-// "wheel:dy" (in eighths of a degree), "shift-wheel:dy".
+// "wheel:dy" (in eighths of a degree), "shift-wheel:dy", and from Qt 6.5 on a
+// screen reader's calls on the selection: "reader-select:row",
+// "reader-unselect:row", "reader-clear", "reader-select-all".
+void applyReaderCall(Box& box, const QString& kind, const QString& argument)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    QAccessibleSelectionInterface* selection = readerSelectionOf(box.widget());
+    QVERIFY(selection);
+    QAccessibleInterface* item =
+        QAccessible::queryAccessibleInterface(box.widget())->child(argument.toInt());
+    if (kind == u"reader-select")
+        box.answer(kind, selection->select(item));
+    else if (kind == u"reader-unselect")
+        box.answer(kind, selection->unselect(item));
+    else if (kind == u"reader-clear")
+        box.answer(kind, selection->clear());
+    else
+        box.answer(kind, selection->selectAll());
+#else
+    Q_UNUSED(box);
+    Q_UNUSED(kind);
+    Q_UNUSED(argument);
+#endif
+}
+
 void apply(Box& box, const QString& step)
 {
     QAbstractScrollArea* widget = box.widget();
@@ -212,6 +281,8 @@ void apply(Box& box, const QString& step)
     if (kind == u"type") {
         for (const QChar c : argument)
             input::key(widget, Qt::Key_unknown, {}, QString(c));
+    } else if (step.startsWith(u"reader-")) {
+        applyReaderCall(box, colon < 0 ? step : kind, argument);
     } else if (kind == u"click" || kind == u"ctrl-click" || kind == u"shift-click") {
         const Qt::KeyboardModifiers modifiers = kind == u"click"        ? Qt::NoModifier
                                                 : kind == u"ctrl-click" ? Qt::ControlModifier
@@ -243,13 +314,13 @@ void apply(Box& box, const QString& step)
         QApplication::sendEvent(viewport, &event);
     } else {
         const QKeySequence sequence = QKeySequence::fromString(step);
-        QVERIFY2(!sequence.isEmpty(), qPrintable(u"unknown step "_qs + step));
+        QVERIFY2(!sequence.isEmpty(), qPrintable(u"unknown step "_s + step));
         for (uint i = 0; i < uint(sequence.count()); ++i) {
             const QKeyCombination combination = sequence[i];
             const Qt::Key key = combination.key();
             QString text;
             if (key == Qt::Key_Space && !(combination.keyboardModifiers() & Qt::ControlModifier))
-                text = u" "_qs;
+                text = u" "_s;
             input::key(widget, key, combination.keyboardModifiers(), text);
         }
     }
@@ -284,7 +355,7 @@ public:
             const State qts = m_qts->state();
             const State ours = m_ours->state();
             if (qts != ours) {
-                failure = u"after step %1 (%2) of %3:\n  Qt's: %4\n  ours: %5"_qs.arg(i + 1).arg(
+                failure = u"after step %1 (%2) of %3:\n  Qt's: %4\n  ours: %5"_s.arg(i + 1).arg(
                     steps[i], steps.mid(0, i + 1).join(u' '), qts.describe(), ours.describe());
                 return false;
             }
@@ -297,7 +368,7 @@ public:
     {
         for (int row = 0; row < 3; ++row) {
             if (m_ours->rowRect(row) != m_qts->rowRect(row)) {
-                failure = u"row %1: Qt's %2, ours %3"_qs.arg(row).arg(
+                failure = u"row %1: Qt's %2, ours %3"_s.arg(row).arg(
                     rectText(m_qts->rowRect(row)), rectText(m_ours->rowRect(row)));
                 return false;
             }
@@ -308,7 +379,7 @@ public:
 private:
     static QString rectText(QRect r)
     {
-        return u"%1,%2 %3x%4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
 
     input::SideBySideWindow m_window;
@@ -319,22 +390,23 @@ private:
 QString randomStep(QRandomGenerator& random)
 {
     static const QStringList keys{
-        u"Down"_qs,      u"Up"_qs,           u"PgDown"_qs,    u"PgUp"_qs,       u"Home"_qs,
-        u"End"_qs,       u"Shift+Down"_qs,   u"Shift+Up"_qs,  u"Ctrl+Down"_qs,  u"Ctrl+Up"_qs,
-        u"Shift+End"_qs, u"Ctrl+Home"_qs,    u"Space"_qs,     u"Ctrl+Space"_qs, u"Ctrl+C"_qs,
-        u"type:j"_qs,    u"type:m"_qs,       u"type:k"_qs,    u"type:q"_qs,     u"wheel:-120"_qs,
-        u"wheel:120"_qs, u"wheel:-40"_qs,    u"Left"_qs,      u"Right"_qs,      u"Ctrl+A"_qs,
-        u"Return"_qs,    u"Shift+PgDown"_qs, u"Ctrl+PgUp"_qs,
+        u"Down"_s,      u"Up"_s,           u"PgDown"_s,    u"PgUp"_s,       u"Home"_s,
+        u"End"_s,       u"Shift+Down"_s,   u"Shift+Up"_s,  u"Ctrl+Down"_s,  u"Ctrl+Up"_s,
+        u"Shift+End"_s, u"Ctrl+Home"_s,    u"Space"_s,     u"Ctrl+Space"_s, u"Ctrl+C"_s,
+        u"type:j"_s,    u"type:m"_s,       u"type:k"_s,    u"type:q"_s,     u"wheel:-120"_s,
+        u"wheel:120"_s, u"wheel:-40"_s,    u"Left"_s,      u"Right"_s,      u"Ctrl+A"_s,
+        u"Return"_s,    u"Shift+PgDown"_s, u"Ctrl+PgUp"_s,  u"reader-select:4"_s,
+        u"reader-unselect:4"_s, u"reader-clear"_s,
     };
     const int x = random.bounded(listSize.width() - 30);
     const int y = random.bounded(listSize.height() - 10);
     switch (random.bounded(9)) {
     case 0:
-        return u"click:%1,%2"_qs.arg(x).arg(y);
+        return u"click:%1,%2"_s.arg(x).arg(y);
     case 1:
-        return u"ctrl-click:%1,%2"_qs.arg(x).arg(y);
+        return u"ctrl-click:%1,%2"_s.arg(x).arg(y);
     case 2:
-        return u"double:%1,%2"_qs.arg(x).arg(y);
+        return u"double:%1,%2"_s.arg(x).arg(y);
     default:
         return keys[random.bounded(int(keys.size()))];
     }
@@ -363,27 +435,32 @@ private slots:
         const auto row = [](const char* name, const QString& steps, int count = 102) {
             QTest::newRow(name) << count << steps;
         };
-        row("down, up and paging", u"Down Down Up PgDown PgDown PgUp End Home"_qs);
-        row("up on the first row unselected", u"Up"_qs);
-        row("page up on the first row unselected", u"PgUp"_qs);
-        row("home on the first row unselected", u"Home"_qs);
-        row("down from the first row unselected", u"Down"_qs);
+        row("down, up and paging", u"Down Down Up PgDown PgDown PgUp End Home"_s);
+        row("up on the first row unselected", u"Up"_s);
+        row("page up on the first row unselected", u"PgUp"_s);
+        row("home on the first row unselected", u"Home"_s);
+        row("down from the first row unselected", u"Down"_s);
         row("shift and ctrl move and select",
-            u"Shift+Down Shift+Down Ctrl+Down Shift+End Ctrl+Home"_qs);
-        row("ctrl and space", u"Down Ctrl+Space Ctrl+Space Space"_qs);
-        row("ctrl click on the selected row", u"click:20,30 ctrl-click:20,30"_qs);
-        row("ctrl click on another row", u"click:20,30 ctrl-click:20,80"_qs);
-        row("a click below the last item", u"click:20,30 click:20,500"_qs, 5);
-        row("typing an item's start", u"type:j type:e type:l"_qs);
-        row("typing again goes on to the next", u"type:m type:m type:m"_qs);
-        row("typing what no item starts with", u"Down type:q"_qs);
-        row("wheel notches", u"wheel:-120 wheel:-120 wheel:120"_qs);
-        row("wheel deltas under a notch", u"wheel:-40 wheel:-40 wheel:-40"_qs);
-        row("shift and the wheel pages", u"shift-wheel:-120"_qs);
-        row("copy the current item", u"Down Down Ctrl+C"_qs);
-        row("a drag selects the row it ends on", u"drag:20,30,20,120"_qs);
-        row("a drag from a selected row", u"click:20,30 drag:20,30,20,70"_qs);
-        row("a drag below the last item", u"drag:20,30,20,500"_qs, 5);
+            u"Shift+Down Shift+Down Ctrl+Down Shift+End Ctrl+Home"_s);
+        row("ctrl and space", u"Down Ctrl+Space Ctrl+Space Space"_s);
+        row("ctrl click on the selected row", u"click:20,30 ctrl-click:20,30"_s);
+        row("ctrl click on another row", u"click:20,30 ctrl-click:20,80"_s);
+        row("a click below the last item", u"click:20,30 click:20,500"_s, 5);
+        row("typing an item's start", u"type:j type:e type:l"_s);
+        row("typing again goes on to the next", u"type:m type:m type:m"_s);
+        row("typing what no item starts with", u"Down type:q"_s);
+        row("wheel notches", u"wheel:-120 wheel:-120 wheel:120"_s);
+        row("wheel deltas under a notch", u"wheel:-40 wheel:-40 wheel:-40"_s);
+        row("shift and the wheel pages", u"shift-wheel:-120"_s);
+        row("copy the current item", u"Down Down Ctrl+C"_s);
+        row("a drag selects the row it ends on", u"drag:20,30,20,120"_s);
+        row("a drag from a selected row", u"click:20,30 drag:20,30,20,70"_s);
+        row("a drag below the last item", u"drag:20,30,20,500"_s, 5);
+        row("a screen reader selects and lets go",
+            u"Down Down reader-select:5 reader-unselect:5 reader-select:0 reader-clear "
+            "reader-unselect:3 Down"_s);
+        row("a screen reader selects all, and one far off",
+            u"reader-select-all reader-select:90 reader-select-all End reader-clear"_s);
     }
 
     void sameInputSameOutcome()

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::ItemListView;
 using runtime::qt::TextView;
 
@@ -37,7 +39,7 @@ QPalette paletteOf(const QMap<QPalette::ColorRole, QColor>& active, int inactive
 QPalette namedPalette(const QString& name)
 {
     using R = QPalette::ColorRole;
-    if (name == u"light"_qs)
+    if (name == u"light"_s)
         return paletteOf({{R::Window, 0xefefef},
                           {R::Base, 0xffffff},
                           {R::Text, 0x101010},
@@ -47,7 +49,7 @@ QPalette namedPalette(const QString& name)
                           {R::Button, 0xe0e0e0},
                           {R::ButtonText, 0x101010}},
                          20, 30);
-    if (name == u"dark"_qs)
+    if (name == u"dark"_s)
         return paletteOf({{R::Window, 0x303030},
                           {R::Base, 0x202020},
                           {R::Text, 0xe8e8e8},
@@ -113,7 +115,7 @@ QString name(QRgb colour)
 QStringList coloursOf(QWidget& view, QRect plain, QRect selected)
 {
     const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPoint offset = view.findChild<QWidget*>(u"qt_scrollarea_viewport"_qs)->pos();
+    const QPoint offset = view.findChild<QWidget*>(u"qt_scrollarea_viewport"_s)->pos();
     plain.translate(offset);
     selected.translate(offset);
     const QRgb background = dominant(image, plain.adjusted(0, 0, 0, 40));
@@ -121,11 +123,11 @@ QStringList coloursOf(QWidget& view, QRect plain, QRect selected)
     QStringList frame;
     for (int inset = 0; inset < offset.x(); ++inset)
         frame << name(image.pixel(inset, image.height() / 2));
-    return {u"background "_qs + name(background),
-            u"text "_qs + name(farthest(image, plain, background)),
-            u"selection "_qs + name(selection),
-            u"selected text "_qs + name(farthest(image, selected, selection)),
-            u"frame "_qs + frame.join(u' ')};
+    return {u"background "_s + name(background),
+            u"text "_s + name(farthest(image, plain, background)),
+            u"selection "_s + name(selection),
+            u"selected text "_s + name(farthest(image, selected, selection)),
+            u"frame "_s + frame.join(u' ')};
 }
 
 enum class State { focused, unfocused, inactiveWindow, disabled };
@@ -170,13 +172,13 @@ public:
     }
 
 private:
-    std::unique_ptr<QStyle> m_style{QStyleFactory::create(u"Fusion"_qs)};
+    std::unique_ptr<QStyle> m_style{QStyleFactory::create(u"Fusion"_s)};
     QWidget m_window;
     QWidget m_other;
-    QPushButton m_button{u"Other"_qs};
+    QPushButton m_button{u"Other"_s};
 };
 
-const QString sampleLines[] = {u"abc def ghi"_qs, u"jkl mno"_qs, u"pqr"_qs};
+const QString sampleLines[] = {u"abc def ghi"_s, u"jkl mno"_s, u"pqr"_s};
 
 } // namespace
 
@@ -191,7 +193,7 @@ private:
     {
         QTest::addColumn<QString>("palette");
         QTest::addColumn<State>("state");
-        for (const QString& palette : {u"light"_qs, u"dark"_qs, u"high contrast"_qs})
+        for (const QString& palette : {u"light"_s, u"dark"_s, u"high contrast"_s})
             for (const auto& [name, state] : {std::pair{"focused", State::focused},
                                               {"unfocused", State::unfocused},
                                               {"inactive window", State::inactiveWindow},
@@ -211,7 +213,7 @@ private slots:
         SideBySide shown(ours, qts, namedPalette(palette));
         QVERIFY(shown.ready());
         const QStringList lines(std::begin(sampleLines), std::end(sampleLines));
-        ours->setText(runtime::Text(lines.join(u"\r\n"_qs).toStdString()));
+        ours->setText(runtime::Text(lines.join(u"\r\n"_s).toStdString()));
         qts->setPlainText(lines.join(u'\n'));
         // "abc def" selected, from the caret at its end back to the start.
         ours->setSelection({{0, 7}, {0, 0}});

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::RowDelegate;
 
 namespace {
@@ -52,9 +54,9 @@ private slots:
         QTest::addColumn<qsizetype>("mostHanded");
         QTest::addColumn<Qt::TextElideMode>("elide");
         QTest::addColumn<bool>("wraps");
-        const QString prose = u"jabuka kruška šljiva "_qs.repeated(300);
+        const QString prose = u"jabuka kruška šljiva "_s.repeated(300);
         QTest::newRow("a short row")
-            << u"kruška"_qs << 257 << qsizetype(6) << Qt::ElideRight << false;
+            << u"kruška"_s << 257 << qsizetype(6) << Qt::ElideRight << false;
         QTest::newRow("prose") << prose << 257 << qsizetype(256) << Qt::ElideRight << false;
         QTest::newRow("prose, wide") << prose << 2000 << qsizetype(1024) << Qt::ElideRight << false;
         QTest::newRow("one long word")
@@ -68,7 +70,7 @@ private slots:
         QTest::newRow("elided in the middle")
             << prose << 257 << prose.size() << Qt::ElideMiddle << false;
         QTest::newRow("wrapped") << prose << 257 << prose.size() << Qt::ElideRight << true;
-        QTest::newRow("symbols") << u"␀␍␊a"_qs.repeated(1000) << 257 << qsizetype(256)
+        QTest::newRow("symbols") << u"␀␍␊a"_s.repeated(1000) << 257 << qsizetype(256)
                                  << Qt::ElideRight << false;
     }
 

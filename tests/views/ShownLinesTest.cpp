@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::ShownLine;
 using runtime::qt::ShownLines;
 using runtime::qt::TextDocument;
@@ -20,7 +22,7 @@ struct Layout
     {
         QStringList paragraphs;
         for (int i = 0; i < count; ++i)
-            paragraphs << u"line %1"_qs.arg(i);
+            paragraphs << u"line %1"_s.arg(i);
         document.replace({}, {}, paragraphs.join(u'\n'));
         lines.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         lines.setWidth(400);

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::TextView;
 
 namespace {
@@ -46,10 +48,10 @@ Outcome callOn(TextView& view, Call call, int a, int b)
         editable->deleteText(a, b);
         break;
     case Call::insertText:
-        editable->insertText(a, u"X"_qs);
+        editable->insertText(a, u"X"_s);
         break;
     case Call::replaceText:
-        editable->replaceText(a, b, u"X"_qs);
+        editable->replaceText(a, b, u"X"_s);
         break;
     case Call::setSelection:
         text->setSelection(0, a, b);
@@ -64,10 +66,10 @@ Outcome callOn(TextView& view, Call call, int a, int b)
         break;
     case Call::textAtOffset:
         result = text->textAtOffset(a, QAccessible::WordBoundary, &start, &end);
-        result += u" %1..%2"_qs.arg(start).arg(end);
+        result += u" %1..%2"_s.arg(start).arg(end);
         break;
     case Call::characterRect:
-        result = text->characterRect(a).isNull() ? u"none"_qs : u"a rectangle"_qs;
+        result = text->characterRect(a).isNull() ? u"none"_s : u"a rectangle"_s;
         break;
     case Call::scrollToSubstring:
         text->scrollToSubstring(a, b);
@@ -95,43 +97,43 @@ private slots:
         QTest::addColumn<int>("b");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("result");
-        const QString same = u"abc\ndef"_qs;
+        const QString same = u"abc\ndef"_s;
         const auto row = [](const char* name, Call call, int a, int b, const QString& text,
                             const QString& result = {}) {
             QTest::newRow(name) << call << a << b << text << result;
         };
-        row("delete a range", Call::deleteText, 1, 3, u"a\ndef"_qs);
-        row("delete a reversed range", Call::deleteText, 3, 1, u"a\ndef"_qs);
-        row("delete across the line break", Call::deleteText, 2, 5, u"abef"_qs);
+        row("delete a range", Call::deleteText, 1, 3, u"a\ndef"_s);
+        row("delete a reversed range", Call::deleteText, 3, 1, u"a\ndef"_s);
+        row("delete across the line break", Call::deleteText, 2, 5, u"abef"_s);
         row("delete to -1", Call::deleteText, 1, -1, same);
         row("delete from -1", Call::deleteText, -1, 3, same);
         row("delete past the end", Call::deleteText, 1, 8, same);
         row("delete to INT_MAX", Call::deleteText, 6, INT_MAX, same);
         row("delete from INT_MIN", Call::deleteText, INT_MIN, 2, same);
         row("delete both past the end", Call::deleteText, 50, 60, same);
-        row("insert at the end", Call::insertText, 7, 0, u"abc\ndefX"_qs);
+        row("insert at the end", Call::insertText, 7, 0, u"abc\ndefX"_s);
         row("insert past the end", Call::insertText, 8, 0, same);
         row("insert at -1", Call::insertText, -1, 0, same);
-        row("replace a range", Call::replaceText, 1, 3, u"aX\ndef"_qs);
+        row("replace a range", Call::replaceText, 1, 3, u"aX\ndef"_s);
         row("replace from -1", Call::replaceText, -1, 3, same);
         row("replace to INT_MAX", Call::replaceText, 0, INT_MAX, same);
-        row("select a reversed range", Call::setSelection, 5, 1, same, u"bc\nd"_qs);
-        row("select to -1", Call::setSelection, 1, -1, same, u""_qs);
-        row("select past the end", Call::setSelection, 1, 100, same, u""_qs);
-        row("caret to the end", Call::setCursorPosition, 7, 0, same, u"7"_qs);
-        row("caret past the end", Call::setCursorPosition, 8, 0, same, u"2"_qs);
-        row("caret to -5", Call::setCursorPosition, -5, 0, same, u"2"_qs);
-        row("text to -1 is to the end", Call::text, 1, -1, same, u"bc\ndef"_qs);
-        row("text of a reversed range", Call::text, 3, 1, same, u"bc"_qs);
-        row("text past the end", Call::text, 1, 100, same, u""_qs);
-        row("text from -3", Call::text, -3, 2, same, u""_qs);
-        row("word at -1", Call::textAtOffset, -1, 0, same, u" -1..-1"_qs);
-        row("word past the end", Call::textAtOffset, 8, 0, same, u" -1..-1"_qs);
-        row("word at INT_MAX", Call::textAtOffset, INT_MAX, 0, same, u" -1..-1"_qs);
-        row("rectangle in the text", Call::characterRect, 1, 0, same, u"a rectangle"_qs);
-        row("rectangle at -1", Call::characterRect, -1, 0, same, u"none"_qs);
-        row("rectangle past the end", Call::characterRect, 8, 0, same, u"none"_qs);
-        row("rectangle at INT_MAX", Call::characterRect, INT_MAX, 0, same, u"none"_qs);
+        row("select a reversed range", Call::setSelection, 5, 1, same, u"bc\nd"_s);
+        row("select to -1", Call::setSelection, 1, -1, same, u""_s);
+        row("select past the end", Call::setSelection, 1, 100, same, u""_s);
+        row("caret to the end", Call::setCursorPosition, 7, 0, same, u"7"_s);
+        row("caret past the end", Call::setCursorPosition, 8, 0, same, u"2"_s);
+        row("caret to -5", Call::setCursorPosition, -5, 0, same, u"2"_s);
+        row("text to -1 is to the end", Call::text, 1, -1, same, u"bc\ndef"_s);
+        row("text of a reversed range", Call::text, 3, 1, same, u"bc"_s);
+        row("text past the end", Call::text, 1, 100, same, u""_s);
+        row("text from -3", Call::text, -3, 2, same, u""_s);
+        row("word at -1", Call::textAtOffset, -1, 0, same, u" -1..-1"_s);
+        row("word past the end", Call::textAtOffset, 8, 0, same, u" -1..-1"_s);
+        row("word at INT_MAX", Call::textAtOffset, INT_MAX, 0, same, u" -1..-1"_s);
+        row("rectangle in the text", Call::characterRect, 1, 0, same, u"a rectangle"_s);
+        row("rectangle at -1", Call::characterRect, -1, 0, same, u"none"_s);
+        row("rectangle past the end", Call::characterRect, 8, 0, same, u"none"_s);
+        row("rectangle at INT_MAX", Call::characterRect, INT_MAX, 0, same, u"none"_s);
         row("scroll to a bad range", Call::scrollToSubstring, -4, INT_MAX, same);
     }
 
@@ -222,7 +224,7 @@ private slots:
     // font set in pixels) and the colours the text is drawn in.
     void attributesAreQtsWithSizeAndColours()
     {
-        QFont font(u"DejaVu Sans"_qs);
+        QFont font(u"DejaVu Sans"_s);
         font.setPixelSize(13);
         TextView ours;
         QPlainTextEdit qts;
@@ -232,7 +234,7 @@ private slots:
             view->show();
         }
         ours.setText(runtime::Text(std::string("abc def\r\n\r\nghi")));
-        qts.setPlainText(u"abc def\n\nghi"_qs);
+        qts.setPlainText(u"abc def\n\nghi"_s);
         QVERIFY(QTest::qWaitForWindowExposed(&ours));
         QAccessibleTextInterface* mine =
             QAccessible::queryAccessibleInterface(&ours)->textInterface();
@@ -255,12 +257,12 @@ private slots:
             QCOMPARE(std::pair(start, end), std::pair(qtsStart, qtsEnd));
             for (auto [name, value] : expected.asKeyValueRange()) {
                 const QString wanted =
-                    name == u"font-size" ? QString::number(QFontInfo(font).pointSizeF()) + u"pt"_qs
+                    name == u"font-size" ? QString::number(QFontInfo(font).pointSizeF()) + u"pt"_s
                                          : value;
                 QCOMPARE(attributes.value(name), wanted);
             }
-            QCOMPARE(attributes.value(u"color"_qs), u"rgb(0,0,0)"_qs);
-            QCOMPARE(attributes.value(u"background-color"_qs), u"rgb(255,255,255)"_qs);
+            QCOMPARE(attributes.value(u"color"_s), u"rgb(0,0,0)"_s);
+            QCOMPARE(attributes.value(u"background-color"_s), u"rgb(255,255,255)"_s);
         }
         int start = 0;
         int end = 0;
@@ -292,7 +294,7 @@ private slots:
             const QRect rect = text->characterRect(offset);
             QVERIFY2(rect.top() > before.top() ||
                          (rect.top() == before.top() && rect.left() >= before.left()) ||
-                         text->text(offset - 1, offset) == u"\n"_qs,
+                         text->text(offset - 1, offset) == u"\n"_s,
                      qPrintable(QString::number(offset)));
             QVERIFY(rect.width() > 0 && rect.height() > 0);
             if (viewport.contains(rect.center())) {
@@ -307,8 +309,8 @@ private slots:
         QVERIFY(shown > 100 && shown < 400);
         // A glyph is as wide as it is drawn: "m" far wider than "i".
         const auto lineStart = int(view.document().offsetOf({view.caret().paragraph, 0}));
-        QCOMPARE(text->text(lineStart + 1, lineStart + 2), u"i"_qs);
-        QCOMPARE(text->text(lineStart + 10, lineStart + 11), u"m"_qs);
+        QCOMPARE(text->text(lineStart + 1, lineStart + 2), u"i"_s);
+        QCOMPARE(text->text(lineStart + 10, lineStart + 11), u"m"_s);
         QVERIFY(text->characterRect(lineStart + 10).width() >
                 2 * text->characterRect(lineStart + 1).width());
         for (int offset = INT_MAX - 1000; offset < INT_MAX; ++offset)

@@ -62,6 +62,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::TextView;
 using namespace std::string_literals;
 
@@ -212,12 +214,12 @@ Told takeHeard(const QObject* sender, std::pair<int, int> before, std::pair<int,
     if (!step.changes.empty()) {
         QString text = oldText;
         for (const Change& change : step.changes) {
-            described << u"at %1, %2 out, \"%3\" in"_qs.arg(change.at)
+            described << u"at %1, %2 out, \"%3\" in"_s.arg(change.at)
                              .arg(change.removed)
                              .arg(change.inserted.left(40));
             if (change.at < 0 || change.at + change.removed > text.size()) {
                 told.pastTheEnd = true;
-                told.text = u"a change past the text's end"_qs;
+                told.text = u"a change past the text's end"_s;
                 described << *told.text;
                 break;
             }
@@ -227,7 +229,7 @@ Told takeHeard(const QObject* sender, std::pair<int, int> before, std::pair<int,
             told.text = text;
     }
     if (after.second != before.second) {
-        told.caret = step.caret < 0 ? u"no caret move"_qs : u"caret at %1"_qs.arg(step.caret);
+        told.caret = step.caret < 0 ? u"no caret move"_s : u"caret at %1"_s.arg(step.caret);
         described << told.caret;
     }
     const auto selected = [](std::pair<int, int> ends) {
@@ -239,12 +241,12 @@ Told takeHeard(const QObject* sender, std::pair<int, int> before, std::pair<int,
         const std::pair<int, int> last =
             step.selection ? selected(*step.selection) : std::pair{-2, -2};
         told.selectionRight = last == selected(after);
-        told.selection = last.first == -2 ? u"no selection told"_qs
+        told.selection = last.first == -2 ? u"no selection told"_s
                          : last.first == -1
-                             ? u"selection gone"_qs
-                             : u"selection %1-%2"_qs.arg(last.first).arg(last.second);
+                             ? u"selection gone"_s
+                             : u"selection %1-%2"_s.arg(last.first).arg(last.second);
     }
-    told.described = described.join(u"; "_qs);
+    told.described = described.join(u"; "_s);
     return told;
 }
 
@@ -289,7 +291,7 @@ struct State
     {
         const QString selected = text.mid(std::min(caret, anchor), std::abs(caret - anchor));
         QString described =
-            u"caret %1, anchor %2 (\"%7\"), top %3, undo %4, redo %5, clipboard \"%6\""_qs
+            u"caret %1, anchor %2 (\"%7\"), top %3, undo %4, redo %5, clipboard \"%6\""_s
                 .arg(caret)
                 .arg(anchor)
                 .arg(top)
@@ -297,9 +299,9 @@ struct State
                 .arg(redo)
                 .arg(clipboard.left(40), selected.left(40));
         if (!heard.isEmpty() || !selectionHeard.isEmpty())
-            described += u", heard: "_qs + heard + u"; "_qs + selectionHeard;
+            described += u", heard: "_s + heard + u"; "_s + selectionHeard;
         if (withText)
-            described += u", text \""_qs + text.left(300) + u'"';
+            described += u", text \""_s + text.left(300) + u'"';
         return described;
     }
 };
@@ -492,13 +494,13 @@ QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
         return {};
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        return u"\r"_qs;
+        return u"\r"_s;
     if (key == Qt::Key_Backspace)
-        return u"\b"_qs;
+        return u"\b"_s;
     if (key == Qt::Key_Delete)
-        return u"\x7f"_qs;
+        return u"\x7f"_s;
     if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
-        const QChar c(key);
+        const QChar c(static_cast<char16_t>(key));
         return (modifiers & Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
     }
     return {};
@@ -563,7 +565,7 @@ void apply(Box& box, const QString& step)
         input::wheel(viewport, argument.toInt(), modifiers);
     } else {
         const QKeySequence sequence = QKeySequence::fromString(step);
-        QVERIFY2(!sequence.isEmpty(), qPrintable(u"unknown step "_qs + step));
+        QVERIFY2(!sequence.isEmpty(), qPrintable(u"unknown step "_s + step));
         for (uint i = 0; i < uint(sequence.count()); ++i) {
             const QKeyCombination combination = sequence[i];
             input::key(widget, combination.key(), combination.keyboardModifiers(),
@@ -602,7 +604,7 @@ public:
             const State ours = m_ours->state();
             if (!ours.selectionHeardRight || !ours.changeHeardRight) {
                 failure = u"after step %1 (%2) of %3 our box told a screen reader what is not "
-                          "so:\n  %4"_qs.arg(i + 1)
+                          "so:\n  %4"_s.arg(i + 1)
                               .arg(steps[i], steps.mid(0, i + 1).join(u' '), ours.describe(false));
                 return false;
             }
@@ -617,7 +619,7 @@ public:
                 qDebug().noquote()
                     << steps[i] << "\n  Qt's:" << qts.describe(false) << m_qts->caretRect()
                     << "\n  ours:" << ours.describe(false) << m_ours->caretRect();
-            if (qts != ours && steps[i] == u"Ctrl+Z"_qs && qts.text == ours.text &&
+            if (qts != ours && steps[i] == u"Ctrl+Z"_s && qts.text == ours.text &&
                 ours.caret == 0 && ours.anchor == 0 && m_qts->caretAfterFirstLine()) {
                 // Qt's way, not ours: see the top of this file.
                 qInfo("step %lld: Qt's undo of a paste at the start left its caret after the "
@@ -633,7 +635,7 @@ public:
             }
             if (qts != ours) {
                 const bool sameText = qts.text == ours.text;
-                failure = u"after step %1 (%2) of %3:\n  Qt's: %4\n  ours: %5"_qs.arg(i + 1).arg(
+                failure = u"after step %1 (%2) of %3:\n  Qt's: %4\n  ours: %5"_s.arg(i + 1).arg(
                     steps[i], steps.mid(0, i + 1).join(u' '), qts.describe(!sameText),
                     ours.describe(!sameText));
                 return false;
@@ -655,44 +657,44 @@ const QSize narrowSize(120, 160);
 QString randomStep(QRandomGenerator& random, QSize size)
 {
     static const QStringList keys{
-        u"Left"_qs,
-        u"Right"_qs,
-        u"Up"_qs,
-        u"Down"_qs,
-        u"Home"_qs,
-        u"End"_qs,
-        u"PgUp"_qs,
-        u"PgDown"_qs,
-        u"Ctrl+Left"_qs,
-        u"Ctrl+Right"_qs,
-        u"Ctrl+Home"_qs,
-        u"Ctrl+End"_qs,
-        u"Shift+Left"_qs,
-        u"Shift+Right"_qs,
-        u"Shift+Up"_qs,
-        u"Shift+Down"_qs,
-        u"Shift+Home"_qs,
-        u"Shift+End"_qs,
-        u"Shift+PgDown"_qs,
-        u"Shift+PgUp"_qs,
-        u"Ctrl+Shift+Left"_qs,
-        u"Ctrl+Shift+Right"_qs,
-        u"Ctrl+Shift+End"_qs,
-        u"Backspace"_qs,
-        u"Del"_qs,
-        u"Ctrl+Backspace"_qs,
-        u"Ctrl+Del"_qs,
-        u"Return"_qs,
-        u"Ctrl+A"_qs,
-        u"Ctrl+C"_qs,
-        u"Ctrl+X"_qs,
-        u"Ctrl+V"_qs,
-        u"Ctrl+Z"_qs,
-        u"Ctrl+Shift+Z"_qs,
-        u"type:a"_qs,
-        u"type:\u0161"_qs,
-        u"type: "_qs,
-        u"type:."_qs,
+        u"Left"_s,
+        u"Right"_s,
+        u"Up"_s,
+        u"Down"_s,
+        u"Home"_s,
+        u"End"_s,
+        u"PgUp"_s,
+        u"PgDown"_s,
+        u"Ctrl+Left"_s,
+        u"Ctrl+Right"_s,
+        u"Ctrl+Home"_s,
+        u"Ctrl+End"_s,
+        u"Shift+Left"_s,
+        u"Shift+Right"_s,
+        u"Shift+Up"_s,
+        u"Shift+Down"_s,
+        u"Shift+Home"_s,
+        u"Shift+End"_s,
+        u"Shift+PgDown"_s,
+        u"Shift+PgUp"_s,
+        u"Ctrl+Shift+Left"_s,
+        u"Ctrl+Shift+Right"_s,
+        u"Ctrl+Shift+End"_s,
+        u"Backspace"_s,
+        u"Del"_s,
+        u"Ctrl+Backspace"_s,
+        u"Ctrl+Del"_s,
+        u"Return"_s,
+        u"Ctrl+A"_s,
+        u"Ctrl+C"_s,
+        u"Ctrl+X"_s,
+        u"Ctrl+V"_s,
+        u"Ctrl+Z"_s,
+        u"Ctrl+Shift+Z"_s,
+        u"type:a"_s,
+        u"type:\u0161"_s,
+        u"type: "_s,
+        u"type:."_s,
     };
     const int x = random.bounded(size.width() - 20);
     // Off the lines' edges, where the boxes may differ by a fraction of a
@@ -700,9 +702,9 @@ QString randomStep(QRandomGenerator& random, QSize size)
     const int y = 16 * random.bounded((size.height() - 10) / 16) + 6 + random.bounded(9);
     switch (random.bounded(10)) {
     case 0:
-        return u"click:%1,%2"_qs.arg(x).arg(y);
+        return u"click:%1,%2"_s.arg(x).arg(y);
     case 1:
-        return u"double:%1,%2"_qs.arg(x).arg(y);
+        return u"double:%1,%2"_s.arg(x).arg(y);
     default:
         return keys[random.bounded(int(keys.size()))];
     }
@@ -726,67 +728,67 @@ private slots:
             QTest::newRow(name) << text << size << steps;
         };
         row("typing, moving and deleting", prose,
-            u"caret:4 type:Ab\u0161 Left Left Del Backspace Ctrl+Right Shift+End Del"_qs);
+            u"caret:4 type:Ab\u0161 Left Left Del Backspace Ctrl+Right Shift+End Del"_s);
         // Where a double click on a word's last letter lands right of its middle.
-        row("double click on the right half of a word's last letter", prose, u"double:25,12"_qs);
-        row("double click on a space", prose, u"double:31,12"_qs);
-        row("triple click selects the paragraph", prose, u"triple:60,12"_qs);
-        row("double click and drag extends by words", prose, u"double-drag:60,12,150,30"_qs);
-        row("double click and drag back keeps the word", prose, u"double-drag:60,12,20,12"_qs);
+        row("double click on the right half of a word's last letter", prose, u"double:25,12"_s);
+        row("double click on a space", prose, u"double:31,12"_s);
+        row("triple click selects the paragraph", prose, u"triple:60,12"_s);
+        row("double click and drag extends by words", prose, u"double-drag:60,12,150,30"_s);
+        row("double click and drag back keeps the word", prose, u"double-drag:60,12,20,12"_s);
         row("triple click and drag extends by paragraphs", prose,
-            u"double:60,12 drag:60,12,150,60"_qs);
+            u"double:60,12 drag:60,12,150,60"_s);
         row("Shift+click after a double click extends by words", prose,
-            u"double:60,12 shift-click:150,30"_qs);
+            u"double:60,12 shift-click:150,30"_s);
         row("deleting all the text below the top leaves none of it hidden", manyLines(),
-            u"caret:20 Ctrl+Shift+End Del"_qs);
-        row("Enter over all below the top", manyLines(), u"caret:20 Ctrl+Shift+End Return"_qs);
-        row("typing at the end after Shift+Up", manyLines(), u"Ctrl+End Shift+Up type:z"_qs);
-        row("End inside a long word's wrapped line", prose, u"caret:135 End type:Q"_qs, narrowSize);
-        row("Shift+End and Shift+Up in a long word", prose, u"caret:135 Shift+End Shift+Up"_qs,
+            u"caret:20 Ctrl+Shift+End Del"_s);
+        row("Enter over all below the top", manyLines(), u"caret:20 Ctrl+Shift+End Return"_s);
+        row("typing at the end after Shift+Up", manyLines(), u"Ctrl+End Shift+Up type:z"_s);
+        row("End inside a long word's wrapped line", prose, u"caret:135 End type:Q"_s, narrowSize);
+        row("Shift+End and Shift+Up in a long word", prose, u"caret:135 Shift+End Shift+Up"_s,
             narrowSize);
-        row("Up on the first line stays", prose, u"Shift+Right Up"_qs);
-        row("Down on the last line stays", prose, u"Ctrl+End Shift+Left Down"_qs);
-        row("Page Down from the start", manyLines(), u"PgDown"_qs);
+        row("Up on the first line stays", prose, u"Shift+Right Up"_s);
+        row("Down on the last line stays", prose, u"Ctrl+End Shift+Left Down"_s);
+        row("Page Down from the start", manyLines(), u"PgDown"_s);
         row("Page Down to the end and Page Up back", manyLines(),
-            u"PgDown PgDown PgDown PgUp PgUp PgUp"_qs);
+            u"PgDown PgDown PgDown PgUp PgUp PgUp"_s);
         row("deleting nothing records no undo", prose,
-            u"type:a Ctrl+Z Ctrl+Home Backspace Ctrl+Backspace Ctrl+End Del Ctrl+Del"_qs);
+            u"type:a Ctrl+Z Ctrl+Home Backspace Ctrl+Backspace Ctrl+End Del Ctrl+Del"_s);
         row("deletions one after another undo at once", prose,
-            u"caret:10 Del Del Del Backspace Backspace Ctrl+Z"_qs);
-        row("undo leaves a plain caret", prose, u"caret:4 Shift+Ctrl+Right Del Ctrl+Z"_qs);
-        row("typing after a paste is undone with it", prose, u"caret:3 paste:P type:X Ctrl+Z"_qs);
+            u"caret:10 Del Del Del Backspace Backspace Ctrl+Z"_s);
+        row("undo leaves a plain caret", prose, u"caret:4 Shift+Ctrl+Right Del Ctrl+Z"_s);
+        row("typing after a paste is undone with it", prose, u"caret:3 paste:P type:X Ctrl+Z"_s);
         row("typing after a paste of lines is undone with it", prose,
-            u"caret:3 paste:P\nQ type:X Ctrl+Z"_qs);
+            u"caret:3 paste:P\nQ type:X Ctrl+Z"_s);
         row("a paste after typing is a step of its own", prose,
-            u"caret:3 type:T paste:P Ctrl+Z"_qs);
+            u"caret:3 type:T paste:P Ctrl+Z"_s);
         row("a paste after a paste is a step of its own", prose,
-            u"caret:3 paste:P Ctrl+V Ctrl+Z"_qs);
+            u"caret:3 paste:P Ctrl+V Ctrl+Z"_s);
         row("punctuation and quotes are words", prose,
             u"caret:36 Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right Ctrl+Right"
-            " Ctrl+Right Ctrl+Right Ctrl+Left Ctrl+Left"_qs);
-        row("Ctrl+A keeps the view", manyLines(), u"Ctrl+A"_qs);
-        row("a click in the top margin", prose, u"caret:30 click:40,1"_qs);
-        row("double click on the bottom line cut off", manyLines(), u"double:30,520"_qs);
-        row("wheel notches", manyLines(), u"wheel:-120 wheel:-120 wheel:120"_qs);
+            " Ctrl+Right Ctrl+Right Ctrl+Left Ctrl+Left"_s);
+        row("Ctrl+A keeps the view", manyLines(), u"Ctrl+A"_s);
+        row("a click in the top margin", prose, u"caret:30 click:40,1"_s);
+        row("double click on the bottom line cut off", manyLines(), u"double:30,520"_s);
+        row("wheel notches", manyLines(), u"wheel:-120 wheel:-120 wheel:120"_s);
         row("wheel deltas under a notch", manyLines(),
-            u"wheel:-40 wheel:-40 wheel:-40 wheel:-60"_qs);
-        row("Shift+wheel and Ctrl+wheel page", manyLines(), u"shift-wheel:-120 ctrl-wheel:-120"_qs);
-        row("a pasted line separator breaks the line", prose, u"caret:5 paste:a\u2028b"_qs);
+            u"wheel:-40 wheel:-40 wheel:-40 wheel:-60"_s);
+        row("Shift+wheel and Ctrl+wheel page", manyLines(), u"shift-wheel:-120 ctrl-wheel:-120"_s);
+        row("a pasted line separator breaks the line", prose, u"caret:5 paste:a\u2028b"_s);
         // A screen reader hears what went in: the CR LF is one line break.
         row("a pasted CR LF is one line break", prose,
-            u"caret:5 paste:a\r\nb Ctrl+Z Ctrl+Shift+Z"_qs);
-        row("Meta and a letter types it", prose, u"caret:5 Meta+X"_qs);
+            u"caret:5 paste:a\r\nb Ctrl+Z Ctrl+Shift+Z"_s);
+        row("Meta and a letter types it", prose, u"caret:5 Meta+X"_s);
         row("a long paragraph wraps as one", longParagraph(),
-            u"caret:2000 End Down End Down End Down End Down End Down End Down End Down End"_qs,
+            u"caret:2000 End Down End Down End Down End Down End Down End Down End Down End"_s,
             narrowSize);
         row("a long paragraph wraps as one in the window", longParagraph(),
-            u"caret:1980 End Down End Down End Down End Down End Down End"_qs);
+            u"caret:1980 End Down End Down End Down End Down End Down End"_s);
         row("a paragraph many items long wraps as one", veryLongParagraph(),
-            u"caret:30000 End Down End Down End Down End type:Q Ctrl+End PgUp PgUp End"_qs,
+            u"caret:30000 End Down End Down End Down End type:Q Ctrl+End PgUp PgUp End"_s,
             narrowSize);
         row("a paragraph many items long wraps as one in the window", veryLongParagraph(),
-            u"Ctrl+End PgUp Up End Ctrl+Home caret:12280 Down Down End"_qs);
-        row("cut, paste and undo", prose, u"caret:3 Shift+Down Ctrl+X Ctrl+End Ctrl+V Ctrl+Z"_qs);
+            u"Ctrl+End PgUp Up End Ctrl+Home caret:12280 Down Down End"_s);
+        row("cut, paste and undo", prose, u"caret:3 Shift+Down Ctrl+X Ctrl+End Ctrl+V Ctrl+Z"_s);
     }
 
     // What only X11 has: the primary selection, the middle button's paste,
@@ -795,14 +797,14 @@ private slots:
     {
         QTest::addColumn<std::string>("text");
         QTest::addColumn<QString>("steps");
-        QTest::newRow("Ctrl+K deletes to the paragraph's end") << prose << u"caret:4 Ctrl+K"_qs;
-        QTest::newRow("Ctrl+K at a paragraph's end") << prose << u"caret:85 Ctrl+K Ctrl+Z"_qs;
+        QTest::newRow("Ctrl+K deletes to the paragraph's end") << prose << u"caret:4 Ctrl+K"_s;
+        QTest::newRow("Ctrl+K at a paragraph's end") << prose << u"caret:85 Ctrl+K Ctrl+Z"_s;
         QTest::newRow("a middle click pastes the word a double click selected")
-            << prose << u"double:60,12 middle:30,60"_qs;
+            << prose << u"double:60,12 middle:30,60"_s;
         QTest::newRow("a middle click pastes what a drag selected")
-            << prose << u"drag:10,12,100,30 middle:200,60"_qs;
+            << prose << u"drag:10,12,100,30 middle:200,60"_s;
         QTest::newRow("Shift+Ctrl+Insert pastes the selection")
-            << prose << u"double:60,12 Ctrl+End Ctrl+Shift+Ins"_qs;
+            << prose << u"double:60,12 Ctrl+End Ctrl+Shift+Ins"_s;
     }
 
     void x11SameOutcome()

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::TextDocument;
 using runtime::qt::TextPosition;
 using namespace std::string_literals;
@@ -42,23 +44,23 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("endOffset");
 
-        QTest::newRow("typing into nothing") << QByteArray() << 0 << 0 << u"a"_qs << u"a"_qs << 1;
+        QTest::newRow("typing into nothing") << QByteArray() << 0 << 0 << u"a"_s << u"a"_s << 1;
         QTest::newRow("insert inside a paragraph")
-            << QByteArray("ab\r\ncd") << 1 << 1 << u"X"_qs << u"aXb\ncd"_qs << 2;
+            << QByteArray("ab\r\ncd") << 1 << 1 << u"X"_s << u"aXb\ncd"_s << 2;
         QTest::newRow("line break splits")
-            << QByteArray("ab\r\ncd") << 4 << 4 << u"\n"_qs << u"ab\nc\nd"_qs << 5;
+            << QByteArray("ab\r\ncd") << 4 << 4 << u"\n"_s << u"ab\nc\nd"_s << 5;
         QTest::newRow("CR LF, CR and U+2029 all break")
-            << QByteArray("x") << 1 << 1 << u"1\r\n2\r3\u20294"_qs << u"x1\n2\n3\n4"_qs << 8;
+            << QByteArray("x") << 1 << 1 << u"1\r\n2\r3\u20294"_s << u"x1\n2\n3\n4"_s << 8;
         QTest::newRow("removal joins paragraphs")
-            << QByteArray("ab\r\ncd\r\nef") << 1 << 7 << QString() << u"af"_qs << 1;
+            << QByteArray("ab\r\ncd\r\nef") << 1 << 7 << QString() << u"af"_s << 1;
         QTest::newRow("removing the break")
-            << QByteArray("ab\r\ncd") << 2 << 3 << QString() << u"abcd"_qs << 2;
+            << QByteArray("ab\r\ncd") << 2 << 3 << QString() << u"abcd"_s << 2;
         QTest::newRow("replace across paragraphs")
-            << QByteArray("ab\r\ncd") << 1 << 4 << u"1\n2"_qs << u"a1\n2d"_qs << 4;
+            << QByteArray("ab\r\ncd") << 1 << 4 << u"1\n2"_s << u"a1\n2d"_s << 4;
         QTest::newRow("everything by nothing")
             << QByteArray("ab\r\n\r\ncd") << 0 << 6 << QString() << QString() << 0;
         QTest::newRow("symbols stay what they show")
-            << QByteArray("a\0b\rc\nd", 7) << 7 << 7 << u"!"_qs << u"a\u2400b\u240Dc\u240Ad!"_qs
+            << QByteArray("a\0b\rc\nd", 7) << 7 << 7 << u"!"_s << u"a\u2400b\u240Dc\u240Ad!"_s
             << 8;
     }
 
@@ -98,7 +100,7 @@ private slots:
         TextPosition position;
         for (qint64 offset = 0; offset <= expected.size(); ++offset) {
             if (document.positionAt(offset) != position || document.offsetOf(position) != offset)
-                QFAIL(qPrintable(u"offset %1 is not paragraph %2, column %3"_qs.arg(offset)
+                QFAIL(qPrintable(u"offset %1 is not paragraph %2, column %3"_s.arg(offset)
                                      .arg(position.paragraph)
                                      .arg(position.column)));
             if (offset < expected.size() && expected[offset] == u'\n')
@@ -118,7 +120,7 @@ private slots:
         TextDocument document = documentOf(bytes);
         QString expected = wholeText(document);
         QRandomGenerator random(20261222);
-        const QStringList insertions{u""_qs, u"x"_qs, u"\n"_qs, u"a\nb"_qs, u"\n\n\n"_qs, u"čć"_qs};
+        const QStringList insertions{u""_s, u"x"_s, u"\n"_s, u"a\nb"_s, u"\n\n\n"_s, u"čć"_s};
 
         for (int edit = 0; edit < 400; ++edit) {
             const auto from = random.bounded(qint64(expected.size() + 1));
@@ -151,7 +153,7 @@ private slots:
         TextDocument document = documentOf(bytes);
         std::vector<QString> texts{wholeText(document)};
         QRandomGenerator random(2212);
-        const QStringList insertions{u"x"_qs, u"\n"_qs, u"a\nb\nc"_qs, u"\n\n\n"_qs};
+        const QStringList insertions{u"x"_s, u"\n"_s, u"a\nb\nc"_s, u"\n\n\n"_s};
         for (int edit = 0; edit < 60; ++edit) {
             QString expected = texts.back();
             const bool all = edit % 15 == 7;
@@ -190,7 +192,7 @@ private slots:
         TextDocument document = documentOf(bytes);
         QString expected = wholeText(document);
         QRandomGenerator random(1222);
-        const QStringList insertions{u""_qs, u"x"_qs, u"\n"_qs, u"a\nb"_qs, u"čć\n\n"_qs};
+        const QStringList insertions{u""_s, u"x"_s, u"\n"_s, u"a\nb"_s, u"čć\n\n"_s};
         std::vector<std::pair<std::shared_ptr<const TextDocument>, QString>> taken;
         for (int edit = 0; edit < 300; ++edit) {
             if (edit % 10 == 0)
@@ -213,7 +215,7 @@ private slots:
 
         for (const auto& [snapshot, text] : taken)
             QCOMPARE(wholeText(*snapshot), text);
-        QCOMPARE(wholeText(document), u"something else"_qs);
+        QCOMPARE(wholeText(document), u"something else"_s);
     }
 
     // An edit that would take the document past its limit is refused.
@@ -250,24 +252,24 @@ private slots:
             const TextPosition at = document.positionAt(offset);
             document.replace(at, at, text, TextDocument::EditKind::typing);
         };
-        typeAt(3, u"a"_qs);
-        typeAt(4, u"b"_qs); // goes on typing: the same step
+        typeAt(3, u"a"_s);
+        typeAt(4, u"b"_s); // goes on typing: the same step
         document.replace(document.positionAt(0), document.positionAt(2), {}); // a step of its own
-        QCOMPARE(wholeText(document), u"eab\ntwo"_qs);
+        QCOMPARE(wholeText(document), u"eab\ntwo"_s);
 
         QVERIFY(document.undo());
-        QCOMPARE(wholeText(document), u"oneab\ntwo"_qs);
+        QCOMPARE(wholeText(document), u"oneab\ntwo"_s);
         const auto before = document.undo();
-        QCOMPARE(wholeText(document), u"one\ntwo"_qs);
+        QCOMPARE(wholeText(document), u"one\ntwo"_s);
         QVERIFY(before);
         QCOMPARE(document.offsetOf(before->caret), 3);
         QVERIFY(!document.undo());
 
         QVERIFY(document.redo());
-        QCOMPARE(wholeText(document), u"oneab\ntwo"_qs);
-        typeAt(0, u"!"_qs); // a new edit drops what could be redone
+        QCOMPARE(wholeText(document), u"oneab\ntwo"_s);
+        typeAt(0, u"!"_s); // a new edit drops what could be redone
         QVERIFY(!document.canRedo());
-        QCOMPARE(wholeText(document), u"!oneab\ntwo"_qs);
+        QCOMPARE(wholeText(document), u"!oneab\ntwo"_s);
     }
 
     void typingElsewhereIsANewStep()
@@ -275,11 +277,11 @@ private slots:
         TextDocument document = documentOf("abc"s);
         for (const qint64 offset : {1, 3}) {
             const TextPosition at = document.positionAt(offset);
-            document.replace(at, at, u"-"_qs, TextDocument::EditKind::typing);
+            document.replace(at, at, u"-"_s, TextDocument::EditKind::typing);
         }
-        QCOMPARE(wholeText(document), u"a-b-c"_qs);
+        QCOMPARE(wholeText(document), u"a-b-c"_s);
         document.undo();
-        QCOMPARE(wholeText(document), u"a-bc"_qs);
+        QCOMPARE(wholeText(document), u"a-bc"_s);
     }
 };
 

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::TextDocument;
 using runtime::qt::TextLines;
 using runtime::qt::TextPosition;
@@ -26,25 +28,25 @@ QFont testFont()
 // and then a word longer than a narrow line.
 QString prose(qsizetype length)
 {
-    static const QStringList words = {u"Ovo"_qs,
-                                      u"je"_qs,
-                                      u"re\u010denica,"_qs,
-                                      u"a"_qs,
-                                      u"kra\u0107a"_qs,
-                                      u"\u2013"_qs,
-                                      u"\u017eivlje..."_qs,
-                                      u"crno-belo"_qs,
-                                      u"\u201eZdravo\u201c"_qs,
-                                      u"i"_qs,
-                                      u"\u0161to"_qs,
-                                      u"(dugo)"_qs,
-                                      u"nekakore\u010dnebezkrajaikona\u010dno"_qs};
+    static const QStringList words = {u"Ovo"_s,
+                                      u"je"_s,
+                                      u"re\u010denica,"_s,
+                                      u"a"_s,
+                                      u"kra\u0107a"_s,
+                                      u"\u2013"_s,
+                                      u"\u017eivlje..."_s,
+                                      u"crno-belo"_s,
+                                      u"\u201eZdravo\u201c"_s,
+                                      u"i"_s,
+                                      u"\u0161to"_s,
+                                      u"(dugo)"_s,
+                                      u"nekakore\u010dnebezkrajaikona\u010dno"_s};
     QString text;
     for (quint32 state = 1; text.size() < length;) {
         state = state * 1103515245u + 12345u;
         const quint32 pick = state >> 16;
         text +=
-            words[qsizetype(pick % quint32(words.size()))] + (pick % 7 == 0 ? u"  "_qs : u" "_qs);
+            words[qsizetype(pick % quint32(words.size()))] + (pick % 7 == 0 ? u"  "_s : u" "_s);
     }
     text.truncate(length);
     return text;
@@ -158,22 +160,22 @@ private slots:
         QTest::addColumn<qsizetype>("removed");
         QTest::addColumn<QString>("inserted");
         const QString text = prose(40'000);
-        QTest::newRow("a letter typed") << text << qsizetype(20'000) << qsizetype(0) << u"a"_qs;
+        QTest::newRow("a letter typed") << text << qsizetype(20'000) << qsizetype(0) << u"a"_s;
         QTest::newRow("a space typed into a word")
-            << text << qsizetype(20'003) << qsizetype(0) << u" "_qs;
+            << text << qsizetype(20'003) << qsizetype(0) << u" "_s;
         QTest::newRow("a word deleted") << text << qsizetype(20'000) << qsizetype(6) << QString();
         QTest::newRow("a word longer than a line pasted")
             << text << qsizetype(9000) << qsizetype(0) << QString(300, u'w');
         QTest::newRow("thousands of characters deleted")
             << text << qsizetype(3000) << qsizetype(9000) << QString();
-        QTest::newRow("at the start") << text << qsizetype(0) << qsizetype(0) << u"Sad "_qs;
-        QTest::newRow("at the end") << text << text.size() << qsizetype(0) << u" kraj"_qs;
+        QTest::newRow("at the start") << text << qsizetype(0) << qsizetype(0) << u"Sad "_s;
+        QTest::newRow("at the end") << text << text.size() << qsizetype(0) << u" kraj"_s;
         QTest::newRow("the paragraph broken in two")
-            << text << qsizetype(30'000) << qsizetype(0) << u"\n"_qs;
+            << text << qsizetype(30'000) << qsizetype(0) << u"\n"_s;
         // Every line the same: the lines after the edit never start where
         // those of before did, and are laid out again.
         QTest::newRow("a letter typed into lines all alike")
-            << QString(u"re\u010d "_qs).repeated(8000) << qsizetype(100) << qsizetype(0) << u"e"_qs;
+            << QString(u"re\u010d "_s).repeated(8000) << qsizetype(100) << qsizetype(0) << u"e"_s;
     }
 
     void afterAnEditTheLinesAreThoseOfTheNewText()

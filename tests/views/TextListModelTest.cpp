@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::TextListModel;
 using namespace std::string_literals;
 
@@ -110,19 +112,19 @@ private slots:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("found");
-        QTest::newRow("a letter") << u"k"_qs << 0 << 1;
-        QTest::newRow("from a later row") << u"k"_qs << 2 << 3;
-        QTest::newRow("comes round") << u"kr"_qs << 5 << 1;
-        QTest::newRow("on the row it starts from") << u"kr"_qs << 4 << 4;
-        QTest::newRow("a Windows-1250 letter in either case") << u"šlj"_qs << 0 << 2;
-        QTest::newRow("case folded") << u"KRUŠ"_qs << 0 << 1;
-        QTest::newRow("longer than every item") << u"kruškaaaaaaa"_qs << 0 << -1;
-        QTest::newRow("no such item") << u"z"_qs << 0 << -1;
-        QTest::newRow("a character no byte shows") << u"\U0001F600"_qs << 0 << -1;
-        QTest::newRow("a symbol a byte shows") << u"a\u2400"_qs << 0 << 5;
-        QTest::newRow("a CR LF inside an item shows as a line break") << u"x\ny"_qs << 0 << 6;
-        QTest::newRow("a lone CR is its symbol") << u"c\u240D"_qs << 0 << 7;
-        QTest::newRow("an empty prefix takes the row it starts from") << u""_qs << 3 << 3;
+        QTest::newRow("a letter") << u"k"_s << 0 << 1;
+        QTest::newRow("from a later row") << u"k"_s << 2 << 3;
+        QTest::newRow("comes round") << u"kr"_s << 5 << 1;
+        QTest::newRow("on the row it starts from") << u"kr"_s << 4 << 4;
+        QTest::newRow("a Windows-1250 letter in either case") << u"šlj"_s << 0 << 2;
+        QTest::newRow("case folded") << u"KRUŠ"_s << 0 << 1;
+        QTest::newRow("longer than every item") << u"kruškaaaaaaa"_s << 0 << -1;
+        QTest::newRow("no such item") << u"z"_s << 0 << -1;
+        QTest::newRow("a character no byte shows") << u"\U0001F600"_s << 0 << -1;
+        QTest::newRow("a symbol a byte shows") << u"a\u2400"_s << 0 << 5;
+        QTest::newRow("a CR LF inside an item shows as a line break") << u"x\ny"_s << 0 << 6;
+        QTest::newRow("a lone CR is its symbol") << u"c\u240D"_s << 0 << 7;
+        QTest::newRow("an empty prefix takes the row it starts from") << u""_s << 3 << 3;
     }
 
     void searchFindsTheItemsStart()

@@ -17,6 +17,8 @@
 
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 using runtime::qt::TextPosition;
 using runtime::qt::TextView;
 using namespace std::string_literals;
@@ -76,57 +78,57 @@ private slots:
         QTest::addColumn<int>("expectedAnchor");
 
         // The text is "one two\nthree"; offset 3 is after "one".
-        QTest::newRow("typing") << u"text:X"_qs << 3 << u"oneX two\nthree"_qs << 4 << 4;
-        QTest::newRow("Backspace") << u"Backspace"_qs << 3 << u"on two\nthree"_qs << 2 << 2;
+        QTest::newRow("typing") << u"text:X"_s << 3 << u"oneX two\nthree"_s << 4 << 4;
+        QTest::newRow("Backspace") << u"Backspace"_s << 3 << u"on two\nthree"_s << 2 << 2;
         QTest::newRow("Backspace at a paragraph's start joins")
-            << u"Backspace"_qs << 8 << u"one twothree"_qs << 7 << 7;
+            << u"Backspace"_s << 8 << u"one twothree"_s << 7 << 7;
         QTest::newRow("Backspace at the start does nothing")
-            << u"Backspace"_qs << 0 << u"one two\nthree"_qs << 0 << 0;
-        QTest::newRow("Delete") << u"Del"_qs << 3 << u"onetwo\nthree"_qs << 3 << 3;
+            << u"Backspace"_s << 0 << u"one two\nthree"_s << 0 << 0;
+        QTest::newRow("Delete") << u"Del"_s << 3 << u"onetwo\nthree"_s << 3 << 3;
         QTest::newRow("Delete at a paragraph's end joins")
-            << u"Del"_qs << 7 << u"one twothree"_qs << 7 << 7;
-        QTest::newRow("Enter splits") << u"Return"_qs << 3 << u"one\n two\nthree"_qs << 4 << 4;
-        QTest::newRow("arrows") << u"Right,Right,Left"_qs << 3 << u"one two\nthree"_qs << 4 << 4;
+            << u"Del"_s << 7 << u"one twothree"_s << 7 << 7;
+        QTest::newRow("Enter splits") << u"Return"_s << 3 << u"one\n two\nthree"_s << 4 << 4;
+        QTest::newRow("arrows") << u"Right,Right,Left"_s << 3 << u"one two\nthree"_s << 4 << 4;
         QTest::newRow("Right at a paragraph's end goes to the next")
-            << u"Right"_qs << 7 << u"one two\nthree"_qs << 8 << 8;
+            << u"Right"_s << 7 << u"one two\nthree"_s << 8 << 8;
         QTest::newRow("Left at the start stays")
-            << u"Left"_qs << 0 << u"one two\nthree"_qs << 0 << 0;
+            << u"Left"_s << 0 << u"one two\nthree"_s << 0 << 0;
         QTest::newRow("Down keeps the column")
-            << u"Down"_qs << 2 << u"one two\nthree"_qs << 10 << 10;
-        QTest::newRow("Up keeps the column") << u"Up"_qs << 11 << u"one two\nthree"_qs << 3 << 3;
+            << u"Down"_s << 2 << u"one two\nthree"_s << 10 << 10;
+        QTest::newRow("Up keeps the column") << u"Up"_s << 11 << u"one two\nthree"_s << 3 << 3;
         QTest::newRow("End goes to the line's end")
-            << u"End"_qs << 1 << u"one two\nthree"_qs << 7 << 7;
+            << u"End"_s << 1 << u"one two\nthree"_s << 7 << 7;
         QTest::newRow("Home goes to the line's start")
-            << u"Home"_qs << 5 << u"one two\nthree"_qs << 0 << 0;
+            << u"Home"_s << 5 << u"one two\nthree"_s << 0 << 0;
         QTest::newRow("Ctrl+End goes to the text's end")
-            << u"Ctrl+End"_qs << 1 << u"one two\nthree"_qs << 13 << 13;
+            << u"Ctrl+End"_s << 1 << u"one two\nthree"_s << 13 << 13;
         QTest::newRow("Ctrl+Home goes to the text's start")
-            << u"Ctrl+Home"_qs << 10 << u"one two\nthree"_qs << 0 << 0;
+            << u"Ctrl+Home"_s << 10 << u"one two\nthree"_s << 0 << 0;
         QTest::newRow("Ctrl+Right goes to the next word")
-            << u"Ctrl+Right"_qs << 0 << u"one two\nthree"_qs << 4 << 4;
+            << u"Ctrl+Right"_s << 0 << u"one two\nthree"_s << 4 << 4;
         QTest::newRow("Ctrl+Left goes to the word's start")
-            << u"Ctrl+Left"_qs << 6 << u"one two\nthree"_qs << 4 << 4;
+            << u"Ctrl+Left"_s << 6 << u"one two\nthree"_s << 4 << 4;
         QTest::newRow("Shift selects")
-            << u"Shift+Right,Shift+Right"_qs << 3 << u"one two\nthree"_qs << 5 << 3;
+            << u"Shift+Right,Shift+Right"_s << 3 << u"one two\nthree"_s << 5 << 3;
         QTest::newRow("Shift+Down selects across paragraphs")
-            << u"Shift+Down"_qs << 1 << u"one two\nthree"_qs << 9 << 1;
+            << u"Shift+Down"_s << 1 << u"one two\nthree"_s << 9 << 1;
         QTest::newRow("typing replaces the selection")
-            << u"Shift+End,text:!"_qs << 4 << u"one !\nthree"_qs << 5 << 5;
+            << u"Shift+End,text:!"_s << 4 << u"one !\nthree"_s << 5 << 5;
         QTest::newRow("Backspace removes the selection")
-            << u"Shift+Left,Shift+Left,Backspace"_qs << 3 << u"o two\nthree"_qs << 1 << 1;
+            << u"Shift+Left,Shift+Left,Backspace"_s << 3 << u"o two\nthree"_s << 1 << 1;
         QTest::newRow("Left drops the selection at its start")
-            << u"Shift+Right,Shift+Right,Left"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
+            << u"Shift+Right,Shift+Right,Left"_s << 3 << u"one two\nthree"_s << 3 << 3;
         QTest::newRow("Ctrl+A selects everything")
-            << u"Ctrl+A"_qs << 5 << u"one two\nthree"_qs << 13 << 0;
+            << u"Ctrl+A"_s << 5 << u"one two\nthree"_s << 13 << 0;
         QTest::newRow("Ctrl+A then typing replaces it")
-            << u"Ctrl+A,text:z"_qs << 5 << u"z"_qs << 1 << 1;
+            << u"Ctrl+A,text:z"_s << 5 << u"z"_s << 1 << 1;
         QTest::newRow("undo takes back the typing at once")
-            << u"text:abc,Ctrl+Z"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
-        QTest::newRow("redo") << u"text:abc,Ctrl+Z,Ctrl+Shift+Z"_qs << 3 << u"oneabc two\nthree"_qs
+            << u"text:abc,Ctrl+Z"_s << 3 << u"one two\nthree"_s << 3 << 3;
+        QTest::newRow("redo") << u"text:abc,Ctrl+Z,Ctrl+Shift+Z"_s << 3 << u"oneabc two\nthree"_s
                               << 6 << 6;
         QTest::newRow("undo of Enter")
-            << u"Return,Ctrl+Z"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
-        QTest::newRow("Tab is not typed") << u"text:\t"_qs << 3 << u"one two\nthree"_qs << 3 << 3;
+            << u"Return,Ctrl+Z"_s << 3 << u"one two\nthree"_s << 3 << 3;
+        QTest::newRow("Tab is not typed") << u"text:\t"_s << 3 << u"one two\nthree"_s << 3 << 3;
     }
 
     void keysEditAndMoveTheCaret()
@@ -156,7 +158,7 @@ private slots:
 
     void homeAndEndKeepToTheShownLine()
     {
-        const QString words = QString(u"word "_qs).repeated(100);
+        const QString words = QString(u"word "_s).repeated(100);
         ShownView shown(words.toStdString());
         QVERIFY(shown.ready());
         shown.view.setCaret(shown.at(7));
@@ -184,7 +186,7 @@ private slots:
         // The caret keeps its place on the screen.
         const QRect after = shown.view.characterRect(afterOnePage);
         QVERIFY2(std::abs(after.y() - before.y()) < before.height(),
-                 qPrintable(u"%1 then %2"_qs.arg(before.y()).arg(after.y())));
+                 qPrintable(u"%1 then %2"_s.arg(before.y()).arg(after.y())));
 
         QTest::keyClick(&shown.view, Qt::Key_PageDown);
         QVERIFY(shown.view.caret().paragraph > afterOnePage.paragraph);
@@ -193,7 +195,7 @@ private slots:
         QVERIFY(std::abs(shown.view.characterRect(shown.view.caret()).y() - before.y()) <
                 before.height());
         const TextPosition beforeShift = shown.view.caret();
-        QTest::keySequence(&shown.view, QKeySequence(u"Shift+PgDown"_qs));
+        QTest::keySequence(&shown.view, QKeySequence(u"Shift+PgDown"_s));
         QCOMPARE(shown.view.selection().anchor, beforeShift);
         QVERIFY(shown.view.caret() > beforeShift);
     }
@@ -245,15 +247,15 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, shown.pointAt(16));
         QCOMPARE(shown.anchor(), 4);
         QCOMPARE(shown.caret(), 16);
-        QCOMPARE(shown.view.selectedText(), u"two three\nfo"_qs);
+        QCOMPARE(shown.view.selectedText(), u"two three\nfo"_s);
 
         QTest::mousePress(viewport, Qt::LeftButton, {}, shown.pointAt(0));
         QTest::mouseMove(viewport, shown.pointAt(2));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, shown.pointAt(2));
-        QCOMPARE(shown.view.selectedText(), u"on"_qs);
+        QCOMPARE(shown.view.selectedText(), u"on"_s);
 
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, shown.pointAt(9));
-        QCOMPARE(shown.view.selectedText(), u"three"_qs);
+        QCOMPARE(shown.view.selectedText(), u"three"_s);
     }
 
     void clipboardCopiesCutsAndPastes()
@@ -263,15 +265,15 @@ private slots:
         shown.view.setSelection({shown.at(1), shown.at(6)});
 
         QTest::keySequence(&shown.view, QKeySequence::Copy);
-        QCOMPARE(QGuiApplication::clipboard()->text(), u"ne\ntw"_qs);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"ne\ntw"_s);
         QTest::keySequence(&shown.view, QKeySequence::Cut);
-        QCOMPARE(shown.text(), u"oo"_qs);
-        QGuiApplication::clipboard()->setText(u"A\r\nB"_qs);
+        QCOMPARE(shown.text(), u"oo"_s);
+        QGuiApplication::clipboard()->setText(u"A\r\nB"_s);
         QTest::keySequence(&shown.view, QKeySequence::Paste);
-        QCOMPARE(shown.text(), u"oA\nBo"_qs);
+        QCOMPARE(shown.text(), u"oA\nBo"_s);
         QCOMPARE(shown.caret(), 4);
         QTest::keySequence(&shown.view, QKeySequence::Undo);
-        QCOMPARE(shown.text(), u"oo"_qs);
+        QCOMPARE(shown.text(), u"oo"_s);
     }
 
     // A copy hands the clipboard the text as it was copied, made only when it
@@ -280,19 +282,19 @@ private slots:
     {
         ShownView shown("one\r\ntwo"s);
         QVERIFY(shown.ready());
-        QTest::keyClicks(&shown.view, u"typed "_qs);
+        QTest::keyClicks(&shown.view, u"typed "_s);
         shown.view.setSelection({shown.at(2), shown.at(10)});
         QTest::keySequence(&shown.view, QKeySequence::Copy);
         QTest::keySequence(&shown.view, QKeySequence::SelectAll);
-        QTest::keyClicks(&shown.view, u"x"_qs);
+        QTest::keyClicks(&shown.view, u"x"_s);
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(),
-                 QStringList{u"text/plain"_qs});
+                 QStringList{u"text/plain"_s});
         QTest::keySequence(&shown.view, QKeySequence::Paste);
-        QCOMPARE(shown.text(), u"xped one\n"_qs);
-        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"text/plain"_qs),
+        QCOMPARE(shown.text(), u"xped one\n"_s);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"text/plain"_s),
                  QByteArray("ped one\n"));
         shown.view.setText(runtime::Text("new"s));
-        QCOMPARE(QGuiApplication::clipboard()->text(), u"ped one\n"_qs);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"ped one\n"_s);
     }
 
     // Past the text's limit an edit is refused whole: the text and the
@@ -303,17 +305,17 @@ private slots:
         QVERIFY(shown.ready());
         shown.view.setCharacterLimit(10);
         shown.view.setCaret(shown.at(8));
-        QGuiApplication::clipboard()->setText(u"xyz"_qs);
+        QGuiApplication::clipboard()->setText(u"xyz"_s);
         QTest::keySequence(&shown.view, QKeySequence::Paste);
-        QCOMPARE(shown.text(), u"abcdefgh"_qs);
+        QCOMPARE(shown.text(), u"abcdefgh"_s);
         QCOMPARE(shown.caret(), 8);
-        QTest::keyClicks(&shown.view, u"12"_qs);
-        QTest::keyClicks(&shown.view, u"3"_qs);
-        QCOMPARE(shown.text(), u"abcdefgh12"_qs);
+        QTest::keyClicks(&shown.view, u"12"_s);
+        QTest::keyClicks(&shown.view, u"3"_s);
+        QCOMPARE(shown.text(), u"abcdefgh12"_s);
         shown.view.setSelection({shown.at(0), shown.at(3)});
         QTest::keySequence(&shown.view, QKeySequence::Paste);
-        QCOMPARE(shown.text(), u"xyzdefgh12"_qs);
-        QCOMPARE(QGuiApplication::clipboard()->text(), u"xyz"_qs);
+        QCOMPARE(shown.text(), u"xyzdefgh12"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"xyz"_s);
     }
 
     void contextMenuOffersTheStandardActions()
@@ -329,21 +331,21 @@ private slots:
                     names << action->objectName();
             return names;
         };
-        QCOMPARE(enabledActions(), QStringList{u"select-all"_qs});
+        QCOMPARE(enabledActions(), QStringList{u"select-all"_s});
 
         std::unique_ptr<QMenu> menu(shown.view.createStandardContextMenu());
-        menu->findChild<QAction*>(u"select-all"_qs)->trigger();
-        QCOMPARE(shown.view.selectedText(), u"abc"_qs);
-        QCOMPARE(enabledActions(), QStringList({u"edit-cut"_qs, u"edit-copy"_qs, u"edit-delete"_qs,
-                                                u"select-all"_qs}));
+        menu->findChild<QAction*>(u"select-all"_s)->trigger();
+        QCOMPARE(shown.view.selectedText(), u"abc"_s);
+        QCOMPARE(enabledActions(), QStringList({u"edit-cut"_s, u"edit-copy"_s, u"edit-delete"_s,
+                                                u"select-all"_s}));
 
         menu.reset(shown.view.createStandardContextMenu());
-        menu->findChild<QAction*>(u"edit-cut"_qs)->trigger();
+        menu->findChild<QAction*>(u"edit-cut"_s)->trigger();
         QCOMPARE(shown.text(), QString());
-        QCOMPARE(enabledActions(), QStringList({u"edit-undo"_qs, u"edit-paste"_qs}));
+        QCOMPARE(enabledActions(), QStringList({u"edit-undo"_s, u"edit-paste"_s}));
         menu.reset(shown.view.createStandardContextMenu());
-        menu->findChild<QAction*>(u"edit-undo"_qs)->trigger();
-        QCOMPARE(shown.text(), u"abc"_qs);
+        menu->findChild<QAction*>(u"edit-undo"_s)->trigger();
+        QCOMPARE(shown.text(), u"abc"_s);
     }
 
     void inputMethodsComposeAndCommit()
@@ -352,15 +354,15 @@ private slots:
         QVERIFY(shown.ready());
         shown.view.setCaret(shown.at(1));
 
-        QInputMethodEvent composing(u"ˇ"_qs, {});
+        QInputMethodEvent composing(u"ˇ"_s, {});
         QApplication::sendEvent(&shown.view, &composing);
-        QCOMPARE(shown.text(), u"ab"_qs); // composing types nothing yet
+        QCOMPARE(shown.text(), u"ab"_s); // composing types nothing yet
         QInputMethodEvent committed;
-        committed.setCommitString(u"č"_qs);
+        committed.setCommitString(u"č"_s);
         QApplication::sendEvent(&shown.view, &committed);
-        QCOMPARE(shown.text(), u"ačb"_qs);
+        QCOMPARE(shown.text(), u"ačb"_s);
 
-        QCOMPARE(shown.view.inputMethodQuery(Qt::ImSurroundingText).toString(), u"ačb"_qs);
+        QCOMPARE(shown.view.inputMethodQuery(Qt::ImSurroundingText).toString(), u"ačb"_s);
         QCOMPARE(shown.view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
         QVERIFY(shown.view.inputMethodQuery(Qt::ImCursorRectangle).toRect().isValid());
     }
@@ -375,29 +377,29 @@ private slots:
         QAccessibleTextInterface* text = face->textInterface();
         QVERIFY(text);
         QCOMPARE(text->characterCount(), 13);
-        QCOMPARE(text->text(4, 11), u"two\nthr"_qs);
+        QCOMPARE(text->text(4, 11), u"two\nthr"_s);
 
         shown.view.setCaret(shown.at(10));
         QCOMPARE(text->cursorPosition(), 10);
-        QCOMPARE(accessible::lineAt(&shown.view, 10), u"three"_qs);
+        QCOMPARE(accessible::lineAt(&shown.view, 10), u"three"_s);
         int start = 0;
         int end = 0;
-        QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), u"two\n"_qs);
+        QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), u"two\n"_s);
         QCOMPARE(text->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end),
-                 u"one two\n"_qs);
+                 u"one two\n"_s);
 
         text->setSelection(0, 1, 3);
-        QCOMPARE(shown.view.selectedText(), u"ne"_qs);
+        QCOMPARE(shown.view.selectedText(), u"ne"_s);
         QCOMPARE(text->selectionCount(), 1);
         text->selection(0, &start, &end);
         QCOMPARE(std::pair(start, end), std::pair(1, 3));
 
         QAccessibleEditableTextInterface* editable = face->editableTextInterface();
         QVERIFY(editable);
-        editable->insertText(0, u">"_qs);
-        QCOMPARE(shown.text(), u">one two\nthree"_qs);
+        editable->insertText(0, u">"_s);
+        QCOMPARE(shown.text(), u">one two\nthree"_s);
         QTest::keySequence(&shown.view, QKeySequence::Undo);
-        QCOMPARE(shown.text(), u"one two\nthree"_qs);
+        QCOMPARE(shown.text(), u"one two\nthree"_s);
     }
 
     // A paragraph far longer than any chunk it is laid out in, without a space.
@@ -411,8 +413,8 @@ private slots:
         const auto [start, end] = shown.view.shownLineToRead(shown.at(5000));
         QVERIFY2(end.column - start.column > 10 && end.column - start.column < 100,
                  qPrintable(QString::number(end.column - start.column)));
-        QTest::keyClicks(&shown.view, u"!"_qs);
-        QCOMPARE(shown.view.document().paragraphText(0, 1 << 20), u"!"_qs);
+        QTest::keyClicks(&shown.view, u"!"_s);
+        QCOMPARE(shown.view.document().paragraphText(0, 1 << 20), u"!"_s);
     }
 
     // Whatever the user does, the caret stays in the text and in sight, and
@@ -421,30 +423,30 @@ private slots:
     {
         ShownView shown(numberedLines(300) + "\r\n" + std::string(6000, 'w') + " end", {265, 200});
         QVERIFY(shown.ready());
-        QGuiApplication::clipboard()->setText(u"pasted\nlines\n"_qs);
-        const QStringList keys{u"Return"_qs,
-                               u"Backspace"_qs,
-                               u"Del"_qs,
-                               u"Left"_qs,
-                               u"Right"_qs,
-                               u"Up"_qs,
-                               u"Down"_qs,
-                               u"PgUp"_qs,
-                               u"PgDown"_qs,
-                               u"Home"_qs,
-                               u"End"_qs,
-                               u"Ctrl+Home"_qs,
-                               u"Ctrl+End"_qs,
-                               u"Shift+Down"_qs,
-                               u"Shift+PgDown"_qs,
-                               u"Ctrl+Z"_qs,
-                               u"Ctrl+Shift+Z"_qs,
-                               u"Ctrl+V"_qs,
-                               u"Ctrl+X"_qs,
-                               u"Ctrl+Backspace"_qs,
-                               u"X"_qs,
-                               u" "_qs,
-                               u"Ctrl+A"_qs};
+        QGuiApplication::clipboard()->setText(u"pasted\nlines\n"_s);
+        const QStringList keys{u"Return"_s,
+                               u"Backspace"_s,
+                               u"Del"_s,
+                               u"Left"_s,
+                               u"Right"_s,
+                               u"Up"_s,
+                               u"Down"_s,
+                               u"PgUp"_s,
+                               u"PgDown"_s,
+                               u"Home"_s,
+                               u"End"_s,
+                               u"Ctrl+Home"_s,
+                               u"Ctrl+End"_s,
+                               u"Shift+Down"_s,
+                               u"Shift+PgDown"_s,
+                               u"Ctrl+Z"_s,
+                               u"Ctrl+Shift+Z"_s,
+                               u"Ctrl+V"_s,
+                               u"Ctrl+X"_s,
+                               u"Ctrl+Backspace"_s,
+                               u"X"_s,
+                               u" "_s,
+                               u"Ctrl+A"_s};
         QRandomGenerator random(42);
         for (int step = 0; step < 1500; ++step) {
             const QString& key = keys[random.bounded(int(keys.size()))];
@@ -452,7 +454,7 @@ private slots:
             const auto& document = shown.view.document();
             QCOMPARE(document.clamped(shown.view.caret()), shown.view.caret());
             // Select all keeps the view where it is, as Qt's does.
-            if (key != u"Ctrl+A"_qs)
+            if (key != u"Ctrl+A"_s)
                 QVERIFY2(!shown.view.characterRect(shown.view.caret()).isNull(), qPrintable(key));
             if (step % 100 == 0)
                 QCOMPARE(shown.text().size(), document.characterCount());
@@ -500,8 +502,8 @@ private slots:
         hints->setCursorFlashTime(200);
         shown.view.setCaret({});
         QVERIFY(caretDrawn()); // a move shows it at once
-        QTRY_VERIFY_WITH_TIMEOUT(!caretDrawn(), 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(caretDrawn(), 2000);
+        QVERIFY(QTest::qWaitFor([&] { return !caretDrawn(); }));
+        QVERIFY(QTest::qWaitFor([&] { return caretDrawn(); }));
         hints->setCursorFlashTime(flashTime);
     }
 
@@ -527,7 +529,7 @@ private slots:
         // Twice the pixels for the same text in the same place.
         QVERIFY2(qAbs(doubled.width() - 2 * single.width()) <= 4 &&
                      qAbs(doubled.left() - 2 * single.left()) <= 4,
-                 qPrintable(u"%1 %2"_qs.arg(single.width()).arg(doubled.width())));
+                 qPrintable(u"%1 %2"_s.arg(single.width()).arg(doubled.width())));
     }
 };
 

@@ -88,7 +88,13 @@ private:
     int m_row;
 };
 
+// From Qt 6.5 on, Qt's lists also let a screen reader see and change the
+// selection through the Selection interface; the list does the same, with
+// the rules of Qt's list in single selection.
 class AccessibleItemList final : public QAccessibleWidget
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    , public QAccessibleSelectionInterface
+#endif
 {
 public:
     explicit AccessibleItemList(ItemListView* view)
@@ -159,6 +165,56 @@ public:
         return view()->hasFocus() && view()->currentRow() >= 0 ? child(view()->currentRow())
                                                                : nullptr;
     }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::SelectionInterface)
+            return static_cast<QAccessibleSelectionInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // --- QAccessibleSelectionInterface ---
+
+    int selectedItemCount() const override { return view()->selectedRow() >= 0 ? 1 : 0; }
+
+    QList<QAccessibleInterface*> selectedItems() const override
+    {
+        if (view()->selectedRow() < 0)
+            return {};
+        return {child(view()->selectedRow())};
+    }
+
+    bool isSelected(QAccessibleInterface* item) const override
+    {
+        const int row = indexOfChild(item);
+        return row >= 0 && row == view()->selectedRow();
+    }
+
+    // As in Qt's list: selecting an item lets the other go and leaves the
+    // current row where it is.
+    bool select(QAccessibleInterface* item) override
+    {
+        const int row = indexOfChild(item);
+        if (row < 0)
+            return false;
+        view()->selectOnly(row);
+        return true;
+    }
+
+    // With one item at a time, Qt's list keeps its only selected item: the
+    // call is taken and changes nothing.
+    bool unselect(QAccessibleInterface* item) override { return indexOfChild(item) >= 0; }
+
+    // One item at a time: there is no selecting them all.
+    bool selectAll() override { return true; }
+
+    bool clear() override
+    {
+        view()->selectOnly(-1);
+        return true;
+    }
+#endif
 
 private:
     ItemListView* view() const { return static_cast<ItemListView*>(widget()); }

@@ -61,6 +61,12 @@ void ItemListView::setCurrentRow(int row)
         notifyFocus();
 }
 
+void ItemListView::selectOnly(int row)
+{
+    if (row >= -1 && row < rowCount())
+        setSelected(row);
+}
+
 int ItemListView::firstShownRow() const
 {
     return verticalScrollBar()->value();
@@ -232,8 +238,18 @@ bool ItemListView::viewportEvent(QEvent* event)
 // selected row, it deselects); Space selects the current row, Ctrl+Space
 // deselects it; a press on an unselected row selects it, a Ctrl+click on the
 // selected row deselects it, a drag selects the rows it goes over, and a
-// click below the last row clears the selection. The row under the mouse scrolls into sight only a
-// moment after the press, as in Qt, so that a double click finds the row where it was.
+// click below the last row clears the selection where the Qt in use does so
+// (releaseBelowRowsClears). The row under the mouse scrolls into sight only
+// a moment after the press, as in Qt, so that a double click finds the row
+// where it was.
+
+namespace {
+
+// Qt's item views with single selection cleared it on a click below the last
+// row until Qt 6.8; from then on such a click leaves it as it is.
+constexpr bool releaseBelowRowsClears = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
+} // namespace
 
 void ItemListView::keyPressEvent(QKeyEvent* event)
 {
@@ -385,7 +401,7 @@ void ItemListView::mouseReleaseEvent(QMouseEvent* event)
     const int row = rowAt(event->position().toPoint());
     if (row >= 0)
         select(row, event->modifiers());
-    else
+    else if (releaseBelowRowsClears)
         setSelected(-1);
 }
 

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <climits>
 
+using namespace Qt::StringLiterals;
+
 namespace runtime::qt {
 
 namespace {
@@ -272,7 +274,7 @@ QRect TextView::characterExtents(qint64 offset) const
     const qreal x = margin + m_lines->xOf(position);
     const bool breakOrEnd = position.column >= m_document.paragraphLength(position.paragraph);
     const QString glyph =
-        breakOrEnd ? u" "_qs : m_document.paragraphText(position.paragraph, position.column, 1);
+        breakOrEnd ? u" "_s : m_document.paragraphText(position.paragraph, position.column, 1);
     const QRectF rect(x, line->y, QFontMetricsF(font()).horizontalAdvance(glyph), line->height);
     return rect.toAlignedRect().translated(*m_viewportOrigin);
 }
@@ -334,10 +336,7 @@ void TextView::scrollToPosition(TextPosition position)
 void TextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    // As in Qt's text boxes, the text keeps the active colours in a window
-    // that is not active; only a disabled box greys it.
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.setPen(palette().color(textColourGroup(), QPalette::Text));
     const QRectF area = event->rect();
     const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
     const qsizetype caretChunk = m_lines->chunkAt(m_caret);
@@ -384,6 +383,20 @@ void TextView::drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
                       origin.y() + last.y(), QFontMetricsF(font()).horizontalAdvance(u' '),
                       last.height());
     painter.fillRect(mark, selectionBrush(QPalette::Highlight));
+}
+
+// As in Qt's text boxes: a disabled box greys its text; in a window that is
+// not active, Qt before 6.8 keeps the active colours, and from 6.8 on takes
+// the group the widget's palette is in, the inactive one.
+QPalette::ColorGroup TextView::textColourGroup() const
+{
+    if (!isEnabled())
+        return QPalette::Disabled;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    return palette().currentColorGroup();
+#else
+    return QPalette::Active;
+#endif
 }
 
 // As in Qt's text boxes, the selection shows in the active colours only while

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 
+using namespace Qt::StringLiterals;
+
 namespace runtime::qt {
 
 namespace {
@@ -174,21 +176,28 @@ public:
             *endOffset = offsetOf({position.paragraph, length});
         }
         const QFont font = view()->font();
-        const QString weight = font.weight() == QFont::Normal ? u"normal"_qs
-                               : font.weight() == QFont::Bold ? u"bold"_qs
+        const QString weight = font.weight() == QFont::Normal ? u"normal"_s
+                               : font.weight() == QFont::Bold ? u"bold"_s
                                                               : QString::number(font.weight());
-        const QString style = font.style() == QFont::StyleItalic    ? u"italic"_qs
-                              : font.style() == QFont::StyleOblique ? u"oblique"_qs
-                                                                    : u"normal"_qs;
+        const QString style = font.style() == QFont::StyleItalic    ? u"italic"_s
+                              : font.style() == QFont::StyleOblique ? u"oblique"_s
+                                                                    : u"normal"_s;
         const auto rgb = [this](QPalette::ColorRole role) {
             const QColor color = view()->palette().color(
                 view()->isEnabled() ? QPalette::Active : QPalette::Disabled, role);
-            return u"rgb(%1,%2,%3)"_qs.arg(color.red()).arg(color.green()).arg(color.blue());
+            return u"rgb(%1,%2,%3)"_s.arg(color.red()).arg(color.green()).arg(color.blue());
         };
-        return u"font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;"
-               "text-position:baseline;text-align:left;color:%5;background-color:%6;"_qs.arg(
-                   QFontInfo(font).family(), QString::number(QFontInfo(font).pointSizeF()), weight,
-                   style, rgb(QPalette::Text), rgb(QPalette::Base));
+        QString told =
+            u"font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;"
+            "text-position:baseline;text-align:left;color:%5;background-color:%6;"_s.arg(
+                QFontInfo(font).family(), QString::number(QFontInfo(font).pointSizeF()), weight,
+                style, rgb(QPalette::Text), rgb(QPalette::Base));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // From Qt 6.8 on, Qt's box also tells whether the text is struck through.
+        told += font.strikeOut() ? u"text-line-through-type:single;"_s
+                                 : u"text-line-through-type:none;"_s;
+#endif
+        return told;
     }
 
     // --- QAccessibleEditableTextInterface ---

@@ -19,6 +19,8 @@
 #include <array>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace runtime::qt {
 
 namespace {
@@ -233,7 +235,7 @@ bool TextView::handleEditingKeyThatReveals(QKeyEvent* event)
         redo();
     else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
              event->matches(QKeySequence::InsertLineSeparator))
-        replaceSelection(u"\n"_qs, TextDocument::EditKind::other);
+        replaceSelection(u"\n"_s, TextDocument::EditKind::other);
     else if (event->matches(QKeySequence::DeleteEndOfLine))
         // As Qt's: from the anchor to the end of the caret's paragraph.
         replace(m_anchor, motion::endOfParagraph(m_document, m_caret), {});

@@ -53,6 +53,9 @@ public:
     int selectedRow() const noexcept { return m_selected; }
     // Makes `row` current and selected, and scrolls it into sight.
     void setCurrentRow(int row);
+    // Selects `row` alone (none with -1) and leaves the current row and the
+    // scrolling as they are, as a screen reader's selection does in Qt's list.
+    void selectOnly(int row);
     int firstShownRow() const;
 
     // Where a row is drawn, in the viewport; empty when it is out of sight.

@@ -152,6 +152,7 @@ private:
     void scrollBarAction(int action);
     qint64 scrollUnit() const;
     void layoutAtWidth();
+    QPalette::ColorGroup textColourGroup() const;
     QBrush selectionBrush(QPalette::ColorRole role) const;
     QList<QTextLayout::FormatRange> selectionIn(const VisualLine& line) const;
     void drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
