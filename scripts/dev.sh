@@ -1,15 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine for the project, builds it, and then either starts
-# the viewer (`run`) or runs every test (`test`). CI also runs every test in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer (`sanitize`),
-# fuzzes each fuzz target and runs the window monkey for a while in that build
-# (`fuzz`), runs the tests of the parts without Qt in a Windows build under
-# Wine (`windows`), builds the Debian package and tries it in a clean Debian 12
-# root (`package`), checks the code's format and runs clang-tidy over it
-# (`lint`), starts the viewer under a headless Wayland compositor and reads
-# its window (`wayland`), and compares the text box and the list box with
-# Qt's under an X server, where the primary selection, X11's key bindings and the accessibility
-# bus are (`x11`).
+# Sets up a Debian machine for the project, builds it, and runs it or checks
+# it; `./scripts/dev.sh --help` lists the commands. Each installs what it
+# needs with apt (through sudo when not root) and builds in build/ (or
+# build-sanitized/, build-windows/) first.
 # With ILUSTRACIJE_STRICT=1 in the environment (CI sets it), a compiler
 # warning fails the build.
 set -euo pipefail
@@ -28,9 +21,42 @@ x11_packages=(xvfb xauth qt6-qpa-plugins at-spi2-core dbus-daemon dbus-bin)
 orca_packages=("${x11_packages[@]}" orca xdotool matchbox-window-manager)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 
+commands="\
+  run       build and start the viewer (on the bundled sample until the file's folder exists)
+  test      build and run every test with CTest
+  deps      only install the packages that building and testing need
+  lint      fail on any file clang-format would change and on any clang-tidy finding
+  sanitize  build with AddressSanitizer and UndefinedBehaviorSanitizer (clang) and run every test
+  fuzz      fuzz each fuzz target and run the window monkey, \$FUZZ_SECONDS (60) each
+  windows   build the parts without Qt for Windows (mingw-w64) and run their tests under Wine
+  package   build the Debian package, check it and try it in a clean Debian 12 root
+  releases  build and run every test in Debian 13 and Debian testing roots (debootstrap),
+            and install the package made there; releases-prepare only makes the roots
+  wayland   start the viewer under a headless Wayland compositor and read its window
+  x11       compare the text box and the list box with Qt's under Xvfb, with the accessibility bus
+  orca      have the screen reader Orca read the viewer and compare what it says"
+
 usage() {
-    echo "usage: $0 run|test|sanitize|fuzz|windows|package|lint|wayland|x11|orca" >&2
+    echo "usage: $0 COMMAND" >&2
+    echo "$commands" >&2
     exit 2
+}
+
+# Runs check-release.sh on Debian 13 and testing side by side, each into a
+# log of its own, and prints both logs' ends.
+check_releases() {
+    local release pids=() failed=0
+    mkdir -p "$root/build-releases"
+    for release in trixie sid; do
+        "$root/scripts/check-release.sh" "$@" "$release" >"$root/build-releases/$release.out" 2>&1 &
+        pids+=($!)
+    done
+    for release in trixie sid; do
+        wait "${pids[0]}" || failed=1
+        pids=("${pids[@]:1}")
+        cat "$root/build-releases/$release.out"
+    done
+    return "$failed"
 }
 
 install_missing_packages() {
@@ -108,6 +134,21 @@ run_viewer() {
 
 [ $# -eq 1 ] || usage
 case "$1" in
+-h | --help)
+    echo "usage: $0 COMMAND"
+    echo "$commands"
+    ;;
+deps)
+    install_missing_packages "${packages[@]}"
+    ;;
+releases)
+    install_missing_packages debootstrap
+    check_releases
+    ;;
+releases-prepare)
+    install_missing_packages debootstrap
+    check_releases --prepare
+    ;;
 run)
     install_missing_packages "${packages[@]}"
     configure_and_build linux
