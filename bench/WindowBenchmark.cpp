@@ -522,16 +522,34 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "--child")
         return runChild(argc, argv);
     Options options;
+    const auto usage = [&](std::FILE* to) {
+        std::fprintf(to,
+                     "usage: %s [--scale F] [--keep DIR] [--huge] [--runs N]\n"
+                     "Times the window's start on generated files, and what a user does there.\n"
+                     "  --scale F   every file F times as large (1: the 100 MiB files)\n"
+                     "  --keep DIR  make the files in DIR and keep them for the next run\n"
+                     "  --huge      add a file of lines just under 2 GiB\n"
+                     "  --runs N    time each load N times (5), the medians count\n",
+                     argv[0]);
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--huge")
+        if (option == "--help" || option == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (option == "--huge") {
             options.huge = true;
-        else if (option == "--scale" && i + 1 < argc)
+        } else if (option == "--scale" && i + 1 < argc) {
             options.scale = std::stod(argv[++i]);
-        else if (option == "--keep" && i + 1 < argc)
+        } else if (option == "--keep" && i + 1 < argc) {
             options.folder = argv[++i];
-        else if (option == "--runs" && i + 1 < argc)
+        } else if (option == "--runs" && i + 1 < argc) {
             options.runs = std::max(1, std::stoi(argv[++i]));
+        } else {
+            usage(stderr);
+            return 2;
+        }
     }
     const bool temporary = options.folder.empty();
     if (temporary)

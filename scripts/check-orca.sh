@@ -15,6 +15,7 @@
 # Orca's first word).
 # Needs a build in build/ and the packages ./scripts/dev.sh orca installs.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="$root/build/app/ilustracije"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Validates the desktop entry and the AppStream metainfo, installs the Debian
-# package from BUILD (made there by `cpack -G DEB`) with apt into a clean
-# Debian 12 root, and starts the installed program there: it has to come up
-# on a fixture file and end on SIGTERM with nothing on standard error.
+# Validates the desktop entry and the AppStream metainfo, has lintian check
+# the Debian package from BUILD (made there by `cpack -G DEB`), installs it
+# with apt into a clean Debian 12 root, and starts the installed program
+# there: it has to come up on a fixture file and end on SIGTERM with nothing
+# on standard error.
 # Needs root (debootstrap, chroot); uses sudo otherwise.
+# usage: check-package.sh BUILD
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:?usage: $0 BUILD}"
@@ -17,6 +20,8 @@ appstreamcli validate --no-net "$build/app/org.ilustracije.Viewer.metainfo.xml"
 
 package="$(ls "$build"/ilustracije_*_*.deb)"
 echo "Package: $package"
+# Debian's own checks of a package: any error or warning fails.
+lintian --fail-on error,warning --tag-display-limit 0 "$package" 2> >(grep -v 'root privileges' >&2)
 
 if [ ! -x "$clean_root/usr/bin/apt-get" ]; then
     echo "Making a clean Debian 12 root in $clean_root"

@@ -13,6 +13,7 @@
 #   FOLDER holds the roots and their logs (build-releases/ unless given).
 #   Needs root (debootstrap, chroot); uses sudo otherwise.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 
 prepare=no
 if [ "${1:-}" = --prepare ]; then
@@ -20,10 +21,6 @@ if [ "${1:-}" = --prepare ]; then
     shift
 fi
 case "${1:-}" in
--h | --help)
-    sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
-    exit 0
-    ;;
 trixie | sid) release="$1" ;;
 *)
     echo "usage: $0 [--prepare] trixie|sid [FOLDER]" >&2

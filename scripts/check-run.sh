@@ -3,6 +3,7 @@
 # folder it must say so and keep the viewer running on the bundled sample.
 # The viewer runs offscreen here and is stopped after a few seconds.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 home="$(mktemp -d)"

@@ -6,6 +6,7 @@
 # Needs weston, qt6-wayland, at-spi2-core, dbus-daemon and python3-pyatspi
 # (./scripts/dev.sh wayland installs them) and a build in build/.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="$root/build/app/ilustracije"

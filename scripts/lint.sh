@@ -3,6 +3,7 @@
 # fails. Needs a configured build folder with compile_commands.json (the
 # `linux` preset's): `./scripts/lint.sh [build folder]`.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"

@@ -6,6 +6,7 @@
 # x11-utils, and a build in build/ (./scripts/dev.sh test makes one).
 # Usage: screenshot.sh [--dark] [output.png]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="$root/build/app/ilustracije"

@@ -3,13 +3,16 @@
 #include "app/Form1.h"
 #include "app/QtTranslations.h"
 #include "load/Form1Load.h"
+#include "runtime/DrivePath.h"
 #include "runtime/NativeFileChannels.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -33,6 +36,29 @@ std::optional<QString> loadFailure(Form1& window, runtime::FileChannels& files,
     }
 }
 
+// What to do when the file's folder is missing: the program reads only that
+// file, and creates it empty where only the file is missing, but it makes
+// no folder. Empty when the folder is there.
+QString whatToDo(std::string_view path)
+{
+    const std::filesystem::path file(runtime::nativePath(path));
+    std::error_code error;
+    if (!file.has_parent_path() || std::filesystem::is_directory(file.parent_path(), error))
+        return {};
+    return QStringLiteral("To view the file, make the folder \"%1\" and put %2 in it.")
+        .arg(QString::fromStdString(file.parent_path().string()),
+             QString::fromStdString(file.filename().string()));
+}
+
+// The same artwork as the desktop entry's icon, drawn anew for the small sizes.
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 void showFailureBox(const QString& message)
@@ -43,7 +69,9 @@ void showFailureBox(const QString& message)
 int runForm1(runtime::FileChannels& files, std::string_view path, const FailureReport& report)
 {
     Form1 window;
-    if (const std::optional<QString> failure = loadFailure(window, files, path)) {
+    if (std::optional<QString> failure = loadFailure(window, files, path)) {
+        if (const QString hint = whatToDo(path); !hint.isEmpty())
+            failure->append(u'\n').append(hint);
         std::fprintf(stderr, "%s\n", failure->toLocal8Bit().constData());
         std::fflush(stderr);
         report(*failure);
@@ -53,11 +81,20 @@ int runForm1(runtime::FileChannels& files, std::string_view path, const FailureR
     return QApplication::exec();
 }
 
+void describeApplication()
+{
+    // X11's WM_CLASS is made of the name, which the desktop entry's
+    // StartupWMClass gives; Wayland's app_id is the entry's own name.
+    QApplication::setApplicationName(QStringLiteral("ilustracije"));
+    QApplication::setApplicationVersion(QStringLiteral(ILUSTRACIJE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.ilustracije.Viewer"));
+    QApplication::setWindowIcon(windowIcon());
+}
+
 int runProgram(int& argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ilustracije"));
-    QApplication::setApplicationVersion(QStringLiteral(ILUSTRACIJE_VERSION));
+    describeApplication();
     // Without a catalogue for the user's language, Qt's English texts stay.
     const std::unique_ptr<QTranslator> translator = qtTranslator(QLocale::system());
     if (translator)

@@ -13,10 +13,20 @@
 # " | ", a tab, the milliseconds from the step to each word. Orca's own
 # "Screen reader on." and "off." are left out. Every wait is bounded; a step
 # Orca says nothing to waits its bound and goes on.
+import sys
+
+# With -h or --help, the opening comment is the help.
+if sys.argv[1:2] in (["-h"], ["--help"]):
+    with open(__file__, encoding="utf-8") as source:
+        for line in source.read().splitlines()[1:]:
+            if not line.startswith("#"):
+                break
+            print(line[2:])
+    sys.exit(0)
+
 import os
 import re
 import subprocess
-import sys
 import time
 
 # An utterance may run over several lines (flat review speaks a line of the

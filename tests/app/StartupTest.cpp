@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -18,13 +21,13 @@
 #include <optional>
 #include <string>
 
-using namespace Qt::StringLiterals;
-
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <unistd.h>
 #endif
+
+using namespace Qt::StringLiterals;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -302,13 +305,49 @@ private slots:
         CapturedStandardError standardError(m_home->path() / "stderr.txt");
         QCOMPARE(start(), 1);
 
-        const QString expected = u"Cannot open \"c:\\proba\\ilustracije.txt\" ("_s +
-                                 QString::fromStdString(m_file.string()) +
-                                 u"): No such file or directory"_s;
+        // What failed, and what to do about it.
+        const QString expected =
+            u"Cannot open \"c:\\proba\\ilustracije.txt\" ("_s +
+            QString::fromStdString(m_file.string()) + u"): No such file or directory\n"_s +
+            u"To view the file, make the folder \""_s +
+            QString::fromStdString(m_file.parent_path().string()) +
+            u"\" and put ilustracije.txt in it."_s;
         QCOMPARE(m_reports, QStringList{expected});
         QCOMPARE(QString::fromStdString(standardError.text()), expected + u"\n"_s);
         QVERIFY(!watcher.seen);
         QVERIFY(!fs::exists(m_home->path() / ".wine"));
+    }
+
+    // A desktop finds the running window's launcher by the entry's
+    // StartupWMClass (X11's WM_CLASS is the application's name) or by the
+    // entry's own name (Wayland's app_id), and shows the window's icon.
+    void windowBelongsToItsDesktopEntry()
+    {
+        app::describeApplication();
+        QFile entry(QStringLiteral(ILUSTRACIJE_DESKTOP_ENTRY));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(entry.readAll());
+        QVERIFY(text.contains(u"\nStartupWMClass="_s + QCoreApplication::applicationName() +
+                              u'\n'));
+        QCOMPARE(QGuiApplication::desktopFileName() + u".desktop"_s,
+                 QFileInfo(entry).fileName());
+        const QIcon icon = QApplication::windowIcon();
+        for (const int size : {16, 24, 32, 48, 256})
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                     qPrintable(QString::number(size)));
+    }
+
+    // Where the folder is there, the message says only what failed.
+    void failureInTheFolderGivesNoAdvice()
+    {
+        fs::create_directories(m_file);
+        CapturedStandardError standardError(m_home->path() / "stderr.txt");
+        QCOMPARE(start(), 1);
+        QCOMPARE(m_reports.size(), 1);
+        QVERIFY2(m_reports.front().startsWith(u"Cannot open \"c:\\proba\\ilustracije.txt\""_s),
+                 qPrintable(m_reports.front()));
+        QVERIFY2(!m_reports.front().contains(u'\n'), qPrintable(m_reports.front()));
+        QCOMPARE(QString::fromStdString(standardError.text()), m_reports.front() + u"\n"_s);
     }
 };
 

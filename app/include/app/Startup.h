@@ -21,6 +21,10 @@ void showFailureBox(const QString& message);
 // the failure goes to standard error and `report`, and the status is 1.
 int runForm1(runtime::FileChannels& files, std::string_view path, const FailureReport& report);
 
+// Names the application as its desktop entry does, so that a desktop shows
+// the running window with its launcher, and gives its windows their icon.
+void describeApplication();
+
 // The whole program: the application, then runForm1 on the fixed input file.
 int runProgram(int& argc, char** argv);
 
