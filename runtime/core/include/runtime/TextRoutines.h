@@ -18,11 +18,10 @@ namespace runtime {
 inline constexpr std::string_view crLf = "\r\n";
 
 // Where `separator` first occurs in `bytes` at or after `from`, by exact byte
-// comparison; npos when it does not, or when the separator is empty. The one
-// search for a separator: split(), the display of a text and the text box's
-// paragraphs all find CR LF with it. Inline, as it runs once per line of a
-// file that may have millions: with a constant separator the comparison
-// compiles down to a few instructions.
+// comparison; npos when it does not, or when the separator is empty. A whole
+// text is cut at CR LF by the scan of PieceScan.cpp; this search finds any
+// other separator there, and the line ends of a text shown. Inline: with a
+// constant separator the comparison compiles down to a few instructions.
 inline std::size_t findSeparator(std::string_view bytes, std::string_view separator,
                                  std::size_t from) noexcept
 {
