@@ -306,12 +306,12 @@ private slots:
         QCOMPARE(start(), 1);
 
         // What failed, and what to do about it.
-        const QString expected =
-            u"Cannot open \"c:\\proba\\ilustracije.txt\" ("_s +
-            QString::fromStdString(m_file.string()) + u"): No such file or directory\n"_s +
-            u"To view the file, make the folder \""_s +
-            QString::fromStdString(m_file.parent_path().string()) +
-            u"\" and put ilustracije.txt in it."_s;
+        const QString expected = u"Cannot open \"c:\\proba\\ilustracije.txt\" ("_s +
+                                 QString::fromStdString(m_file.string()) +
+                                 u"): No such file or directory\n"_s +
+                                 u"To view the file, make the folder \""_s +
+                                 QString::fromStdString(m_file.parent_path().string()) +
+                                 u"\" and put ilustracije.txt in it."_s;
         QCOMPARE(m_reports, QStringList{expected});
         QCOMPARE(QString::fromStdString(standardError.text()), expected + u"\n"_s);
         QVERIFY(!watcher.seen);
@@ -327,10 +327,9 @@ private slots:
         QFile entry(QStringLiteral(ILUSTRACIJE_DESKTOP_ENTRY));
         QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
         const QString text = QString::fromUtf8(entry.readAll());
-        QVERIFY(text.contains(u"\nStartupWMClass="_s + QCoreApplication::applicationName() +
-                              u'\n'));
-        QCOMPARE(QGuiApplication::desktopFileName() + u".desktop"_s,
-                 QFileInfo(entry).fileName());
+        QVERIFY(
+            text.contains(u"\nStartupWMClass="_s + QCoreApplication::applicationName() + u'\n'));
+        QCOMPARE(QGuiApplication::desktopFileName() + u".desktop"_s, QFileInfo(entry).fileName());
         const QIcon icon = QApplication::windowIcon();
         for (const int size : {16, 24, 32, 48, 256})
             QVERIFY2(icon.availableSizes().contains(QSize(size, size)),

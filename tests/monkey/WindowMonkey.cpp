@@ -28,6 +28,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -195,6 +196,26 @@ private:
     QPoint pointIn(QWidget* widget)
     {
         return {bounded(std::max(1, widget->width())), bounded(std::max(1, widget->height()))};
+    }
+    // A screen point as any program on the accessibility bus may send one:
+    // on the widget, or a coordinate anywhere in int's range.
+    int coordinateNear(int onScreen)
+    {
+        switch (bounded(6)) {
+        case 0:
+            return INT_MIN + bounded(2);
+        case 1:
+            return INT_MAX - bounded(2);
+        case 2:
+            return int(m_random.generate());
+        default:
+            return onScreen;
+        }
+    }
+    QPoint readerPoint(QWidget* widget)
+    {
+        const QPoint onScreen = widget->mapToGlobal(pointIn(widget));
+        return {coordinateNear(onScreen.x()), coordinateNear(onScreen.y())};
     }
 
     void oneStep()
@@ -481,11 +502,15 @@ private:
             t->textBeforeOffset(a, QAccessible::TextBoundaryType(bounded(6)), &start, &end);
             t->textAfterOffset(b, QAccessible::TextBoundaryType(bounded(6)), &start, &end);
             return;
-        case 6:
+        case 6: {
             t->text(a, b);
             t->characterRect(a);
-            t->offsetAtPoint(pointIn(m_text));
+            const QPoint at = readerPoint(m_text);
+            if (const int found = t->offsetAtPoint(at); found < -1 || found > count)
+                m_badAnswer = "offsetAtPoint(" + std::to_string(at.x()) + ", " +
+                              std::to_string(at.y()) + ") answered " + std::to_string(found);
             return;
+        }
         case 7:
             t->scrollToSubstring(a, b);
             return;
@@ -500,6 +525,8 @@ private:
 
     bool check()
     {
+        if (!m_badAnswer.empty())
+            return fail(std::exchange(m_badAnswer, {}));
         QAccessibleTextInterface* t = text();
         const int count = t->characterCount();
         const auto [a, b] = selection();
@@ -528,6 +555,7 @@ private:
     }
 
     QRandomGenerator m_random;
+    std::string m_badAnswer; // what a screen-reader call answered outside its range
     qint64 m_slowestMs;
     qint64 m_slowestSeen = 0;
     long m_steps = 0;

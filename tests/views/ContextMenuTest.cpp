@@ -24,8 +24,8 @@ QStringList shownActions(QMenu& menu)
         shown << (action->isSeparator()
                       ? u"--"_s
                       : u"%1 [%2] %3"_s.arg(action->text(),
-                                             action->isEnabled() ? u"on"_s : u"off"_s,
-                                             action->shortcut().toString()));
+                                            action->isEnabled() ? u"on"_s : u"off"_s,
+                                            action->shortcut().toString()));
     return shown;
 }
 

@@ -98,8 +98,8 @@ private slots:
         listBox.addItem(runtime::Text("from another text"s));
 
         QCOMPARE(accessible::items(&view),
-                 QStringList({u"b"_s, u""_s, u"Š\u240D"_s, u"<i>x</i>"_s, u"a\u2400b"_s,
-                              u"b"_s, u"from another text"_s}));
+                 QStringList({u"b"_s, u""_s, u"Š\u240D"_s, u"<i>x</i>"_s, u"a\u2400b"_s, u"b"_s,
+                              u"from another text"_s}));
     }
 
     void listBoxShortensLongItemsButCopiesThemWhole()

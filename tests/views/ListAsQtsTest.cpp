@@ -114,9 +114,9 @@ struct State
     {
         return u"current %1, selected %2, top %3, clipboard \"%4\", heard: %5, reader's "
                "selection: %6"_s.arg(current)
-            .arg(selected)
-            .arg(top)
-            .arg(clipboard, heard, readerSelection);
+                   .arg(selected)
+                   .arg(top)
+                   .arg(clipboard, heard, readerSelection);
     }
 };
 
@@ -204,8 +204,8 @@ public:
 
     State state() const override
     {
-        return {m_view->currentRow(), m_view->selectedRow(), m_view->firstShownRow(), clipboard(),
-                takeHeard(m_view), readerSelection()};
+        return {m_view->currentRow(), m_view->selectedRow(), m_view->firstShownRow(),
+                clipboard(),          takeHeard(m_view),     readerSelection()};
     }
     QRect rowRect(int row) const override { return m_view->rowRect(row); }
 
@@ -231,8 +231,11 @@ public:
     State state() const override
     {
         const QModelIndexList selected = m_view->selectionModel()->selectedRows();
-        return {m_view->currentIndex().row(), selected.isEmpty() ? -1 : selected.front().row(),
-                m_view->verticalScrollBar()->value(), clipboard(), takeHeard(m_view),
+        return {m_view->currentIndex().row(),
+                selected.isEmpty() ? -1 : selected.front().row(),
+                m_view->verticalScrollBar()->value(),
+                clipboard(),
+                takeHeard(m_view),
                 readerSelection()};
     }
     QRect rowRect(int row) const override { return m_view->visualRect(m_model.index(row)); }
@@ -390,13 +393,37 @@ private:
 QString randomStep(QRandomGenerator& random)
 {
     static const QStringList keys{
-        u"Down"_s,      u"Up"_s,           u"PgDown"_s,    u"PgUp"_s,       u"Home"_s,
-        u"End"_s,       u"Shift+Down"_s,   u"Shift+Up"_s,  u"Ctrl+Down"_s,  u"Ctrl+Up"_s,
-        u"Shift+End"_s, u"Ctrl+Home"_s,    u"Space"_s,     u"Ctrl+Space"_s, u"Ctrl+C"_s,
-        u"type:j"_s,    u"type:m"_s,       u"type:k"_s,    u"type:q"_s,     u"wheel:-120"_s,
-        u"wheel:120"_s, u"wheel:-40"_s,    u"Left"_s,      u"Right"_s,      u"Ctrl+A"_s,
-        u"Return"_s,    u"Shift+PgDown"_s, u"Ctrl+PgUp"_s,  u"reader-select:4"_s,
-        u"reader-unselect:4"_s, u"reader-clear"_s,
+        u"Down"_s,
+        u"Up"_s,
+        u"PgDown"_s,
+        u"PgUp"_s,
+        u"Home"_s,
+        u"End"_s,
+        u"Shift+Down"_s,
+        u"Shift+Up"_s,
+        u"Ctrl+Down"_s,
+        u"Ctrl+Up"_s,
+        u"Shift+End"_s,
+        u"Ctrl+Home"_s,
+        u"Space"_s,
+        u"Ctrl+Space"_s,
+        u"Ctrl+C"_s,
+        u"type:j"_s,
+        u"type:m"_s,
+        u"type:k"_s,
+        u"type:q"_s,
+        u"wheel:-120"_s,
+        u"wheel:120"_s,
+        u"wheel:-40"_s,
+        u"Left"_s,
+        u"Right"_s,
+        u"Ctrl+A"_s,
+        u"Return"_s,
+        u"Shift+PgDown"_s,
+        u"Ctrl+PgUp"_s,
+        u"reader-select:4"_s,
+        u"reader-unselect:4"_s,
+        u"reader-clear"_s,
     };
     const int x = random.bounded(listSize.width() - 30);
     const int y = random.bounded(listSize.height() - 10);

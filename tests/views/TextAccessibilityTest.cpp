@@ -256,9 +256,9 @@ private slots:
             const auto expected = split(theirs->attributes(offset, &qtsStart, &qtsEnd));
             QCOMPARE(std::pair(start, end), std::pair(qtsStart, qtsEnd));
             for (auto [name, value] : expected.asKeyValueRange()) {
-                const QString wanted =
-                    name == u"font-size" ? QString::number(QFontInfo(font).pointSizeF()) + u"pt"_s
-                                         : value;
+                const QString wanted = name == u"font-size"
+                                           ? QString::number(QFontInfo(font).pointSizeF()) + u"pt"_s
+                                           : value;
                 QCOMPARE(attributes.value(name), wanted);
             }
             QCOMPARE(attributes.value(u"color"_s), u"rgb(0,0,0)"_s);
@@ -315,6 +315,48 @@ private slots:
                 2 * text->characterRect(lineStart + 1).width());
         for (int offset = INT_MAX - 1000; offset < INT_MAX; ++offset)
             QVERIFY(text->characterRect(offset).isNull());
+    }
+
+    // Any program on the accessibility bus can send any point: at int's ends,
+    // with the text scrolled or not, the offset found lies in the text (or is
+    // -1), and nothing on the way overflows.
+    void pointsAtIntsEndsFindOffsetsInTheText_data()
+    {
+        QTest::addColumn<int>("caret"); // where the view is scrolled to
+        QTest::newRow("at the start") << 0;
+        QTest::newRow("scrolled to the middle") << 30000;
+        QTest::newRow("scrolled to the end") << 59999;
+    }
+
+    void pointsAtIntsEndsFindOffsetsInTheText()
+    {
+        QFETCH(int, caret);
+        TextView view;
+        view.resize(265, 200);
+        std::string lines;
+        for (int i = 0; i < 3000; ++i)
+            lines += "line of some words\r\n";
+        view.setText(runtime::Text(lines));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setCaret(view.document().positionAt(caret));
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(&view)->textInterface();
+        const QPoint inside = view.viewport()->mapToGlobal(QPoint(20, 20));
+        const int ends[] = {INT_MIN,    INT_MIN + 1,   -1'000'000'000, -1,     inside.x(),
+                            inside.y(), 1'000'000'000, INT_MAX - 1,    INT_MAX};
+        for (const int x : ends) {
+            for (const int y : ends) {
+                const int offset = text->offsetAtPoint(QPoint(x, y));
+                QVERIFY2(offset >= -1 && offset <= text->characterCount(),
+                         qPrintable(u"(%1, %2): %3"_s.arg(x).arg(y).arg(offset)));
+            }
+        }
+        for (const int offset : ends) {
+            const QRect rect = text->characterRect(offset);
+            if (offset < 0 || offset > text->characterCount())
+                QVERIFY(rect.isNull());
+        }
     }
 };
 

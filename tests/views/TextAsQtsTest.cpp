@@ -241,10 +241,9 @@ Told takeHeard(const QObject* sender, std::pair<int, int> before, std::pair<int,
         const std::pair<int, int> last =
             step.selection ? selected(*step.selection) : std::pair{-2, -2};
         told.selectionRight = last == selected(after);
-        told.selection = last.first == -2 ? u"no selection told"_s
-                         : last.first == -1
-                             ? u"selection gone"_s
-                             : u"selection %1-%2"_s.arg(last.first).arg(last.second);
+        told.selection = last.first == -2   ? u"no selection told"_s
+                         : last.first == -1 ? u"selection gone"_s
+                                            : u"selection %1-%2"_s.arg(last.first).arg(last.second);
     }
     told.described = described.join(u"; "_s);
     return told;
@@ -291,8 +290,7 @@ struct State
     {
         const QString selected = text.mid(std::min(caret, anchor), std::abs(caret - anchor));
         QString described =
-            u"caret %1, anchor %2 (\"%7\"), top %3, undo %4, redo %5, clipboard \"%6\""_s
-                .arg(caret)
+            u"caret %1, anchor %2 (\"%7\"), top %3, undo %4, redo %5, clipboard \"%6\""_s.arg(caret)
                 .arg(anchor)
                 .arg(top)
                 .arg(undo)
@@ -759,8 +757,7 @@ private slots:
         row("typing after a paste is undone with it", prose, u"caret:3 paste:P type:X Ctrl+Z"_s);
         row("typing after a paste of lines is undone with it", prose,
             u"caret:3 paste:P\nQ type:X Ctrl+Z"_s);
-        row("a paste after typing is a step of its own", prose,
-            u"caret:3 type:T paste:P Ctrl+Z"_s);
+        row("a paste after typing is a step of its own", prose, u"caret:3 type:T paste:P Ctrl+Z"_s);
         row("a paste after a paste is a step of its own", prose,
             u"caret:3 paste:P Ctrl+V Ctrl+Z"_s);
         row("punctuation and quotes are words", prose,

@@ -60,8 +60,7 @@ private slots:
         QTest::newRow("everything by nothing")
             << QByteArray("ab\r\n\r\ncd") << 0 << 6 << QString() << QString() << 0;
         QTest::newRow("symbols stay what they show")
-            << QByteArray("a\0b\rc\nd", 7) << 7 << 7 << u"!"_s << u"a\u2400b\u240Dc\u240Ad!"_s
-            << 8;
+            << QByteArray("a\0b\rc\nd", 7) << 7 << 7 << u"!"_s << u"a\u2400b\u240Dc\u240Ad!"_s << 8;
     }
 
     void replaceEditsParagraphs()
@@ -140,6 +139,36 @@ private slots:
             QCOMPARE(document.offsetOf(position), offset);
         }
         QCOMPARE(document.paragraphCount(), expected.count(u'\n') + 1);
+    }
+
+    // A run of one kind of character found over the text's bytes and over
+    // typed pieces alike ends where a look at each character ends it, from
+    // any column and across the pieces an edit leaves, with runs longer than
+    // the steps the bytes are looked at in.
+    void runsEndWhereEachCharacterSaysSo()
+    {
+        const std::string word(200, 'w');
+        TextDocument document = documentOf(word + "  \xa0" + word + ".,;" + "\x9a\xe8 x\ty\r\nz");
+        document.replace({0, 150}, {0, 160}, u"TYPED typed"_s);
+        document.replace({0, 300}, {0, 300}, QString(300, u'š'));
+        document.replace({0, 10}, {0, 10}, u" "_s);
+        const auto isSpace = [](QChar c) { return c.isSpace(); };
+        const auto isLetter = [](QChar c) { return c.isLetter(); };
+        const runtime::qt::CharacterKind spaces(isSpace);
+        const runtime::qt::CharacterKind letters(isLetter);
+        for (const auto& [kind, in] : {std::pair{&spaces, +isSpace}, {&letters, +isLetter}}) {
+            const QString paragraph = document.paragraphText(0);
+            for (qsizetype column = 0; column <= paragraph.size(); ++column) {
+                qsizetype end = column;
+                while (end < paragraph.size() && in(paragraph[end]))
+                    ++end;
+                qsizetype start = column;
+                while (start > 0 && in(paragraph[start - 1]))
+                    --start;
+                QCOMPARE(document.endOfRun(0, column, *kind), end);
+                QCOMPARE(document.startOfRun(0, column, *kind), start);
+            }
+        }
     }
 
     // Edits that take out and put back whole blocks of paragraphs, the whole

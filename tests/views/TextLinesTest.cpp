@@ -45,8 +45,7 @@ QString prose(qsizetype length)
     for (quint32 state = 1; text.size() < length;) {
         state = state * 1103515245u + 12345u;
         const quint32 pick = state >> 16;
-        text +=
-            words[qsizetype(pick % quint32(words.size()))] + (pick % 7 == 0 ? u"  "_s : u" "_s);
+        text += words[qsizetype(pick % quint32(words.size()))] + (pick % 7 == 0 ? u"  "_s : u" "_s);
     }
     text.truncate(length);
     return text;

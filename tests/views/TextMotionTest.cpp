@@ -85,8 +85,7 @@ private slots:
         QTest::newRow("next word at a paragraph's end goes to the next")
             << words << Move::nextWord << 10 << 11;
         QTest::newRow("next word at the end stays") << words << Move::nextWord << 16 << 16;
-        QTest::newRow("a run of punctuation is one word")
-            << u"a...b"_s << Move::nextWord << 1 << 4;
+        QTest::newRow("a run of punctuation is one word") << u"a...b"_s << Move::nextWord << 1 << 4;
         QTest::newRow("quotes and dashes that are not ASCII belong to words")
             << u"\u201eZdravo\u201c \u2013 x"_s << Move::nextWord << 0 << 9;
         QTest::newRow("previous word back over a run of punctuation")
@@ -109,8 +108,7 @@ private slots:
 
         QTest::newRow("start of paragraph") << words << Move::startOfParagraph << 14 << 11;
         QTest::newRow("end of paragraph") << words << Move::endOfParagraph << 2 << 10;
-        QTest::newRow("end of an empty paragraph")
-            << u"a\n\nb"_s << Move::endOfParagraph << 2 << 2;
+        QTest::newRow("end of an empty paragraph") << u"a\n\nb"_s << Move::endOfParagraph << 2 << 2;
     }
 
     void movesGoWhereTheKeysGo()

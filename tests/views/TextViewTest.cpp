@@ -91,10 +91,8 @@ private slots:
         QTest::newRow("arrows") << u"Right,Right,Left"_s << 3 << u"one two\nthree"_s << 4 << 4;
         QTest::newRow("Right at a paragraph's end goes to the next")
             << u"Right"_s << 7 << u"one two\nthree"_s << 8 << 8;
-        QTest::newRow("Left at the start stays")
-            << u"Left"_s << 0 << u"one two\nthree"_s << 0 << 0;
-        QTest::newRow("Down keeps the column")
-            << u"Down"_s << 2 << u"one two\nthree"_s << 10 << 10;
+        QTest::newRow("Left at the start stays") << u"Left"_s << 0 << u"one two\nthree"_s << 0 << 0;
+        QTest::newRow("Down keeps the column") << u"Down"_s << 2 << u"one two\nthree"_s << 10 << 10;
         QTest::newRow("Up keeps the column") << u"Up"_s << 11 << u"one two\nthree"_s << 3 << 3;
         QTest::newRow("End goes to the line's end")
             << u"End"_s << 1 << u"one two\nthree"_s << 7 << 7;
@@ -126,8 +124,7 @@ private slots:
             << u"text:abc,Ctrl+Z"_s << 3 << u"one two\nthree"_s << 3 << 3;
         QTest::newRow("redo") << u"text:abc,Ctrl+Z,Ctrl+Shift+Z"_s << 3 << u"oneabc two\nthree"_s
                               << 6 << 6;
-        QTest::newRow("undo of Enter")
-            << u"Return,Ctrl+Z"_s << 3 << u"one two\nthree"_s << 3 << 3;
+        QTest::newRow("undo of Enter") << u"Return,Ctrl+Z"_s << 3 << u"one two\nthree"_s << 3 << 3;
         QTest::newRow("Tab is not typed") << u"text:\t"_s << 3 << u"one two\nthree"_s << 3 << 3;
     }
 
@@ -287,14 +284,58 @@ private slots:
         QTest::keySequence(&shown.view, QKeySequence::Copy);
         QTest::keySequence(&shown.view, QKeySequence::SelectAll);
         QTest::keyClicks(&shown.view, u"x"_s);
-        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(),
-                 QStringList{u"text/plain"_s});
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
         QTest::keySequence(&shown.view, QKeySequence::Paste);
         QCOMPARE(shown.text(), u"xped one\n"_s);
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"text/plain"_s),
                  QByteArray("ped one\n"));
         shown.view.setText(runtime::Text("new"s));
         QCOMPARE(QGuiApplication::clipboard()->text(), u"ped one\n"_s);
+    }
+
+    // What the box copied it pastes back as the paragraphs it was made of,
+    // without making the clipboard's text: between paragraphs, inside one,
+    // over a selection, and past the limit not at all.
+    void pastingItsOwnCopyTakesItsParagraphs()
+    {
+        std::string lines;
+        for (int i = 0; i < 10000; ++i)
+            lines += "line " + std::to_string(i) + "\r\n";
+        ShownView shown(lines + "end"s);
+        QVERIFY(shown.ready());
+        const QString whole = shown.text();
+
+        QTest::keySequence(&shown.view, QKeySequence::SelectAll);
+        QTest::keySequence(&shown.view, QKeySequence::Copy);
+        QTest::keySequence(&shown.view, QKeySequence::MoveToEndOfDocument);
+        QTest::keySequence(&shown.view, QKeySequence::Paste);
+        QCOMPARE(shown.text(), whole + whole);
+        QCOMPARE(shown.caret(), 2 * whole.size());
+        // The copy's paragraphs are the very ones copied, not text made anew.
+        const runtime::qt::TextDocument& document = shown.view.document();
+        QCOMPARE(document.paragraphKey(10000 + 5), document.paragraphKey(5));
+        QTest::keyClicks(&shown.view, u"!"_s);
+        QTest::keySequence(&shown.view, QKeySequence::Undo);
+        QCOMPARE(shown.text(), whole);
+        QTest::keySequence(&shown.view, QKeySequence::Redo);
+        QCOMPARE(shown.text(), whole + whole + u"!"_s);
+
+        // A part inside one paragraph, pasted over a selection.
+        shown.view.setSelection({shown.at(1), shown.at(3)});
+        QTest::keySequence(&shown.view, QKeySequence::Copy);
+        shown.view.setSelection({shown.at(0), shown.at(4)});
+        QTest::keySequence(&shown.view, QKeySequence::Paste);
+        QCOMPARE(shown.text().left(9), u"in 0\nline"_s);
+        QCOMPARE(shown.caret(), 2);
+
+        shown.view.setCharacterLimit(shown.text().size() + 1);
+        shown.view.setSelection({shown.at(0), shown.at(int(shown.text().size()))});
+        QTest::keySequence(&shown.view, QKeySequence::Copy);
+        shown.view.setCaret(shown.at(3));
+        const QString before = shown.text();
+        QTest::keySequence(&shown.view, QKeySequence::Paste);
+        QCOMPARE(shown.text(), before);
+        QCOMPARE(shown.caret(), 3);
     }
 
     // Past the text's limit an edit is refused whole: the text and the
@@ -336,8 +377,8 @@ private slots:
         std::unique_ptr<QMenu> menu(shown.view.createStandardContextMenu());
         menu->findChild<QAction*>(u"select-all"_s)->trigger();
         QCOMPARE(shown.view.selectedText(), u"abc"_s);
-        QCOMPARE(enabledActions(), QStringList({u"edit-cut"_s, u"edit-copy"_s, u"edit-delete"_s,
-                                                u"select-all"_s}));
+        QCOMPARE(enabledActions(),
+                 QStringList({u"edit-cut"_s, u"edit-copy"_s, u"edit-delete"_s, u"select-all"_s}));
 
         menu.reset(shown.view.createStandardContextMenu());
         menu->findChild<QAction*>(u"edit-cut"_s)->trigger();

@@ -93,7 +93,8 @@ private:
 // the rules of Qt's list in single selection.
 class AccessibleItemList final : public QAccessibleWidget
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    , public QAccessibleSelectionInterface
+    ,
+                                 public QAccessibleSelectionInterface
 #endif
 {
 public:
@@ -176,7 +177,10 @@ public:
 
     // --- QAccessibleSelectionInterface ---
 
-    int selectedItemCount() const override { return view()->selectedRow() >= 0 ? 1 : 0; }
+    int selectedItemCount() const override
+    {
+        return view()->selectedRow() >= 0 ? 1 : 0;
+    }
 
     QList<QAccessibleInterface*> selectedItems() const override
     {
@@ -204,10 +208,16 @@ public:
 
     // With one item at a time, Qt's list keeps its only selected item: the
     // call is taken and changes nothing.
-    bool unselect(QAccessibleInterface* item) override { return indexOfChild(item) >= 0; }
+    bool unselect(QAccessibleInterface* item) override
+    {
+        return indexOfChild(item) >= 0;
+    }
 
     // One item at a time: there is no selecting them all.
-    bool selectAll() override { return true; }
+    bool selectAll() override
+    {
+        return true;
+    }
 
     bool clear() override
     {
@@ -217,7 +227,10 @@ public:
 #endif
 
 private:
-    ItemListView* view() const { return static_cast<ItemListView*>(widget()); }
+    ItemListView* view() const
+    {
+        return static_cast<ItemListView*>(widget());
+    }
 
     static constexpr std::size_t keptItems = 1024;
     struct Made

@@ -81,10 +81,11 @@ int ItemListView::rowHeight() const
 
 QRect ItemListView::rowRect(int row) const
 {
-    const int y = (row - firstShownRow()) * rowHeight();
+    // A screen reader may ask for a row millions of rows away.
+    const qint64 y = (qint64(row) - firstShownRow()) * rowHeight();
     if (row < 0 || row >= rowCount() || y + rowHeight() <= 0 || y >= viewport()->height())
         return {};
-    return {0, y, viewport()->width(), rowHeight()};
+    return {0, int(y), viewport()->width(), rowHeight()};
 }
 
 int ItemListView::rowAt(QPoint point) const

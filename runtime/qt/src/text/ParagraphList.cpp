@@ -195,6 +195,34 @@ qsizetype ParagraphList::indexAt(qint64 offset) const
            qsizetype(m_blocks[block]->indexWithin(offset - m_firstOffset[block]));
 }
 
+void ParagraphRun::append(const ParagraphRun& run)
+{
+    for (const SharedBlock& block : run.m_blocks)
+        add(block);
+}
+
+ParagraphRun ParagraphList::copy(qsizetype first, qsizetype count) const
+{
+    // Whole blocks in between are shared as they are, and those at the
+    // ends cut where the stretch starts and ends.
+    ParagraphRun run;
+    if (count <= 0)
+        return run;
+    const auto firstBlock = std::size_t(blockOf(first));
+    const auto lastBlock = std::size_t(blockOf(first + count - 1));
+    const auto from = std::size_t(first - m_firstIndex[firstBlock]);
+    const auto to = std::size_t(first + count - m_firstIndex[lastBlock]);
+    if (firstBlock == lastBlock) {
+        run.add(slice(m_blocks[firstBlock], from, to));
+        return run;
+    }
+    run.add(slice(m_blocks[firstBlock], from, m_blocks[firstBlock]->size()));
+    for (std::size_t b = firstBlock + 1; b < lastBlock; ++b)
+        run.add(m_blocks[b]);
+    run.add(slice(m_blocks[lastBlock], 0, to));
+    return run;
+}
+
 ParagraphRun ParagraphList::replace(qsizetype first, qsizetype count,
                                     const ParagraphRun& replacement)
 {
@@ -206,18 +234,7 @@ ParagraphRun ParagraphList::replace(qsizetype first, qsizetype count,
     const auto to = std::size_t(first + count - m_firstIndex[lastBlock]);
     const SharedBlock& head = m_blocks[firstBlock];
     const SharedBlock& tail = m_blocks[lastBlock];
-
-    ParagraphRun removed;
-    if (count > 0) {
-        if (firstBlock == lastBlock) {
-            removed.add(slice(head, from, to));
-        } else {
-            removed.add(slice(head, from, head->size()));
-            for (std::size_t b = firstBlock + 1; b < lastBlock; ++b)
-                removed.add(m_blocks[b]);
-            removed.add(slice(tail, 0, to));
-        }
-    }
+    ParagraphRun removed = copy(first, count);
 
     std::vector<SharedBlock> made;
     if (from > 0)

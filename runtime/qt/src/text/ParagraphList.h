@@ -64,6 +64,8 @@ public:
     Paragraph back() const;
     // Puts `paragraph` in place of the last one.
     void setBack(Paragraph paragraph);
+    // Puts the paragraphs of `run` after these.
+    void append(const ParagraphRun& run);
 
 private:
     friend class ParagraphList;
@@ -99,6 +101,8 @@ public:
     // Puts `replacement` in place of `count` paragraphs from `first` and
     // returns the paragraphs it took out.
     ParagraphRun replace(qsizetype first, qsizetype count, const ParagraphRun& replacement);
+    // `count` paragraphs from `first`, sharing this list's blocks.
+    ParagraphRun copy(qsizetype first, qsizetype count) const;
 
 private:
     qsizetype blockOf(qsizetype index) const;

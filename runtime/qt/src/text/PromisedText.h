@@ -22,6 +22,12 @@ public:
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
+    // Where the text lies, while it has not been made: a view of the same
+    // document pastes it from there without making it.
+    const TextDocument* source() const noexcept { return m_document.get(); }
+    TextPosition from() const noexcept { return m_from; }
+    TextPosition to() const noexcept { return m_to; }
+
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 

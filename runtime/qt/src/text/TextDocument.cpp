@@ -100,12 +100,20 @@ std::shared_ptr<const TextDocument> TextDocument::snapshot() const
     return copy;
 }
 
-bool TextDocument::canReplace(TextPosition from, TextPosition to, qsizetype inserted) const
+bool TextDocument::canReplace(TextPosition from, TextPosition to, qint64 inserted, bool typed) const
 {
     const qint64 removed = std::abs(offsetOf(to) - offsetOf(from));
     // Typed text is found by 32-bit offsets, however much of it undo keeps.
-    return characterCount() - removed + inserted <= m_characterLimit &&
-           m_typed->size() + std::size_t(inserted) <= std::numeric_limits<std::uint32_t>::max();
+    return inserted >= 0 && characterCount() - removed + inserted <= m_characterLimit &&
+           (!typed ||
+            m_typed->size() + std::size_t(inserted) <= std::numeric_limits<std::uint32_t>::max());
+}
+
+bool TextDocument::sharesTextWith(const TextDocument& source) const noexcept
+{
+    return source.m_typed == m_typed && source.m_edited == m_edited &&
+           source.m_text.bytes().data() == m_text.bytes().data() &&
+           source.m_text.size() == m_text.size();
 }
 
 qsizetype TextDocument::paragraphCount() const noexcept
@@ -156,6 +164,85 @@ QString TextDocument::paragraphText(qsizetype paragraph, qsizetype from, qsizety
         out += piece.length;
     }
     return text;
+}
+
+CharacterKind::CharacterKind(bool (*in)(QChar))
+    : m_in(in)
+{
+    const std::array<char16_t, 256>& shown = runtime::byteCharacters();
+    for (unsigned value = 0; value < 256; ++value) {
+        const auto byte = static_cast<unsigned char>(value);
+        if (in(QChar(shown[byte])))
+            m_bytes.insert(byte);
+        if (in(QChar(char16_t(value))))
+            m_latin.insert(byte);
+    }
+}
+
+qsizetype TextDocument::endOfRun(qsizetype paragraph, qsizetype from,
+                                 const CharacterKind& kind) const
+{
+    const Paragraph p = paragraphAt(paragraph);
+    from = std::clamp<qsizetype>(from, 0, p.length);
+    Pieces pieces;
+    appendSlice(pieces, p, from, p.length);
+    qsizetype column = from;
+    std::array<char16_t, 4096> typed{};
+    for (const Piece& piece : pieces) {
+        if (piece.typed) {
+            for (std::uint32_t done = 0; done < piece.length;) {
+                const auto count = std::min<std::uint32_t>(piece.length - done, typed.size());
+                m_typed->copy(piece.start + done, count, typed.data());
+                const auto* stop =
+                    std::find_if_not(typed.data(), typed.data() + count,
+                                     [&kind](char16_t c) { return kind.contains(c); });
+                column += stop - typed.data();
+                if (stop != typed.data() + count)
+                    return column;
+                done += count;
+            }
+        } else {
+            const std::string_view bytes = m_text.bytes().substr(piece.start, piece.length);
+            const std::size_t stop = kind.bytes().endOfRun(bytes, 0);
+            column += qsizetype(stop);
+            if (stop < bytes.size())
+                return column;
+        }
+    }
+    return column;
+}
+
+qsizetype TextDocument::startOfRun(qsizetype paragraph, qsizetype to,
+                                   const CharacterKind& kind) const
+{
+    const Paragraph p = paragraphAt(paragraph);
+    to = std::clamp<qsizetype>(to, 0, p.length);
+    Pieces pieces;
+    appendSlice(pieces, p, 0, to);
+    qsizetype column = to;
+    std::array<char16_t, 4096> typed{};
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        if (piece->typed) {
+            for (std::uint32_t left = piece->length; left > 0;) {
+                const auto count = std::min<std::uint32_t>(left, typed.size());
+                m_typed->copy(piece->start + left - count, count, typed.data());
+                std::uint32_t run = 0;
+                while (run < count && kind.contains(typed[count - 1 - run]))
+                    ++run;
+                column -= run;
+                if (run < count)
+                    return column;
+                left -= count;
+            }
+        } else {
+            const std::string_view bytes = m_text.bytes().substr(piece->start, piece->length);
+            const std::size_t start = kind.bytes().startOfRun(bytes, bytes.size());
+            column -= qsizetype(bytes.size() - start);
+            if (start > 0)
+                return column;
+        }
+    }
+    return column;
 }
 
 qint64 TextDocument::offsetOf(TextPosition position) const
@@ -251,6 +338,64 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
         edit.source = sourceOf(first, from.column, to.column);
     edit.first = from.paragraph;
     edit.inserted = ParagraphRun(made);
+    edit.removed =
+        m_paragraphs->replace(from.paragraph, to.paragraph - from.paragraph + 1, edit.inserted);
+    edit.from = from;
+    edit.undone = to;
+    edit.after = after;
+    edit.kind = kind;
+    record(std::move(edit));
+    return after;
+}
+
+TextPosition TextDocument::replace(TextPosition from, TextPosition to, const TextDocument& source,
+                                   TextPosition sourceFrom, TextPosition sourceTo, EditKind kind)
+{
+    Q_ASSERT(sharesTextWith(source));
+    from = clamped(from);
+    to = clamped(to);
+    if (to < from)
+        std::swap(from, to);
+    sourceFrom = source.clamped(sourceFrom);
+    sourceTo = source.clamped(sourceTo);
+    if (sourceTo < sourceFrom)
+        std::swap(sourceFrom, sourceTo);
+    if (from == to && sourceFrom == sourceTo)
+        return from;
+    const Paragraph first = paragraphAt(from.paragraph);
+    const Paragraph last = paragraphAt(to.paragraph);
+    const Paragraph sourceFirst = source.paragraphAt(sourceFrom.paragraph);
+    const Paragraph sourceLast = source.paragraphAt(sourceTo.paragraph);
+    // The source's paragraphs are kept in this document's own stores, so
+    // their pieces are this document's pieces.
+    Pieces head;
+    appendSlice(head, first, 0, from.column);
+    TextPosition after;
+    ParagraphRun inserted;
+    if (sourceFrom.paragraph == sourceTo.paragraph) {
+        appendSlice(head, sourceFirst, sourceFrom.column, sourceTo.column);
+        after = {from.paragraph, from.column + sourceTo.column - sourceFrom.column};
+        appendSlice(head, last, to.column, last.length);
+        inserted = ParagraphRun({makeParagraph(std::move(head))});
+    } else {
+        appendSlice(head, sourceFirst, sourceFrom.column, sourceFirst.length);
+        Pieces tail;
+        appendSlice(tail, sourceLast, 0, sourceTo.column);
+        appendSlice(tail, last, to.column, last.length);
+        after = {from.paragraph + sourceTo.paragraph - sourceFrom.paragraph, sourceTo.column};
+        inserted = ParagraphRun({makeParagraph(std::move(head))});
+        inserted.append(source.m_paragraphs->copy(sourceFrom.paragraph + 1,
+                                                  sourceTo.paragraph - sourceFrom.paragraph - 1));
+        inserted.append(ParagraphRun({makeParagraph(std::move(tail))}));
+    }
+
+    Edit edit;
+    // Typing right after it goes on from where the typed text stands now,
+    // as it does after a paste of typed text.
+    if (kind == EditKind::typing || kind == EditKind::paste)
+        edit.source = {std::uint32_t(m_typed->size()), 0, true};
+    edit.first = from.paragraph;
+    edit.inserted = inserted;
     edit.removed =
         m_paragraphs->replace(from.paragraph, to.paragraph - from.paragraph + 1, edit.inserted);
     edit.from = from;

@@ -34,46 +34,32 @@ bool isSpace(QChar c)
     return c.isSpace();
 }
 
+// The kinds of character the moves by words go over. A run of any length
+// is found at about the speed of reading the paragraph's bytes.
+const CharacterKind& wordCharacters()
+{
+    static const CharacterKind kind(isWordCharacter);
+    return kind;
+}
+
+const CharacterKind& separators()
+{
+    static const CharacterKind kind(isSeparator);
+    return kind;
+}
+
+const CharacterKind& spaces()
+{
+    static const CharacterKind kind(isSpace);
+    return kind;
+}
+
 // A screen reader's word is looked for this far from where it is asked.
 constexpr qsizetype wordSearch = 4096;
-// Runs are read in slices of this many characters, so that a run of any
-// length is found without copying the whole paragraph at once.
-constexpr qsizetype slice = 4096;
 
 QChar characterAt(const TextDocument& document, qsizetype paragraph, qsizetype column)
 {
     return document.paragraphText(paragraph, column, 1).front();
-}
-
-// The first column from `column` on whose character is not `in` the run, or
-// the paragraph's length.
-qsizetype forwardOver(const TextDocument& document, qsizetype paragraph, qsizetype column,
-                      bool (*in)(QChar))
-{
-    const qsizetype length = document.paragraphLength(paragraph);
-    while (column < length) {
-        const QString text = document.paragraphText(paragraph, column, slice);
-        const auto stop = std::find_if_not(text.begin(), text.end(), in);
-        column += stop - text.begin();
-        if (stop != text.end())
-            break;
-    }
-    return column;
-}
-
-// The column where the run of characters `in` it that ends at `column` starts.
-qsizetype backOver(const TextDocument& document, qsizetype paragraph, qsizetype column,
-                   bool (*in)(QChar))
-{
-    while (column > 0) {
-        const qsizetype from = std::max<qsizetype>(0, column - slice);
-        const QString text = document.paragraphText(paragraph, from, column - from);
-        const auto stop = std::find_if_not(text.rbegin(), text.rend(), in);
-        column -= stop - text.rbegin();
-        if (stop != text.rend())
-            break;
-    }
-    return column;
 }
 
 // Past the word that starts at `column`: a run of punctuation or of other
@@ -82,21 +68,22 @@ qsizetype pastWord(const TextDocument& document, qsizetype paragraph, qsizetype 
 {
     if (column >= document.paragraphLength(paragraph))
         return column;
-    return forwardOver(document, paragraph, column,
-                       isSeparator(characterAt(document, paragraph, column)) ? isSeparator
-                                                                             : isWordCharacter);
+    return document.endOfRun(
+        paragraph, column,
+        isSeparator(characterAt(document, paragraph, column)) ? separators() : wordCharacters());
 }
 
 // Back over the spaces before `column`, then to the start of the word before
 // them.
 qsizetype backOverWord(const TextDocument& document, qsizetype paragraph, qsizetype column)
 {
-    column = backOver(document, paragraph, column, isSpace);
+    column = document.startOfRun(paragraph, column, spaces());
     if (column == 0)
         return column;
-    return backOver(document, paragraph, column,
-                    isSeparator(characterAt(document, paragraph, column - 1)) ? isSeparator
-                                                                              : isWordCharacter);
+    return document.startOfRun(paragraph, column,
+                               isSeparator(characterAt(document, paragraph, column - 1))
+                                   ? separators()
+                                   : wordCharacters());
 }
 
 bool isSurrogatePair(const QString& pair)
@@ -135,7 +122,7 @@ TextPosition nextWord(const TextDocument& document, TextPosition position)
     if (position.column >= document.paragraphLength(position.paragraph))
         return nextCharacter(document, position);
     const qsizetype end = pastWord(document, position.paragraph, position.column);
-    return {position.paragraph, forwardOver(document, position.paragraph, end, isSpace)};
+    return {position.paragraph, document.endOfRun(position.paragraph, end, spaces())};
 }
 
 TextPosition previousWord(const TextDocument& document, TextPosition position)

@@ -1,5 +1,6 @@
 #include "runtime/qt/text/TextView.h"
 
+#include "IntRange.h"
 #include "PromisedText.h"
 #include "ShownLines.h"
 #include "TextLines.h"
@@ -118,6 +119,16 @@ void TextView::cut()
 
 void TextView::paste(QClipboard::Mode mode)
 {
+    // What this document copied goes back in as the paragraphs it was made
+    // of, without making its text: a paste of a whole huge text takes a
+    // moment, and one past the document's limit is refused at once.
+    const auto* promised =
+        qobject_cast<const PromisedText*>(QGuiApplication::clipboard()->mimeData(mode));
+    if (promised && promised->source() && m_document.sharesTextWith(*promised->source())) {
+        const TextDocument& source = *promised->source();
+        replaceSelection(source, promised->from(), promised->to());
+        return;
+    }
     const QString text = QGuiApplication::clipboard()->text(mode);
     if (!text.isEmpty())
         replaceSelection(text, TextDocument::EditKind::paste);
@@ -190,18 +201,36 @@ void TextView::showSelection(TextSelection selection, bool keepColumn, bool reve
 void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind)
 {
     const auto [from, to] = ordered(selection());
-    if (!m_document.canReplace(from, to, text.size())) {
+    replaceBetween(from, to, text.size(), true,
+                   [&] { return m_document.replace(from, to, text, kind); });
+}
+
+void TextView::replaceSelection(const TextDocument& source, TextPosition sourceFrom,
+                                TextPosition sourceTo)
+{
+    const auto [from, to] = ordered(selection());
+    const qint64 inserted = source.offsetOf(sourceTo) - source.offsetOf(sourceFrom);
+    replaceBetween(from, to, std::abs(inserted), false, [&] {
+        return m_document.replace(from, to, source, sourceFrom, sourceTo,
+                                  TextDocument::EditKind::paste);
+    });
+}
+
+void TextView::replaceBetween(TextPosition from, TextPosition to, qint64 inserted, bool typed,
+                              const std::function<TextPosition()>& replace)
+{
+    if (!m_document.canReplace(from, to, inserted, typed)) {
         // Past the document's limit: refused, and nothing is lost.
         QApplication::beep();
         return;
     }
     const qint64 offset = m_document.offsetOf(from);
-    const bool caretMoves = !text.isEmpty() || m_document.offsetOf(m_caret) > offset;
+    const bool caretMoves = inserted > 0 || m_document.offsetOf(m_caret) > offset;
     const bool tell =
-        QAccessible::isActive() && toldWhole(m_document.offsetOf(to) - offset, text.size());
+        QAccessible::isActive() && toldWhole(m_document.offsetOf(to) - offset, inserted);
     const QString removed = tell ? m_document.text(from, to) : QString();
     const TextLines::Edit edit = m_lines->beforeEdit(from, to);
-    const TextPosition after = m_document.replace(from, to, text, kind);
+    const TextPosition after = replace();
     m_lines->edited(edit);
     documentChanged();
     // What went in as the document holds it (a CR LF is one line break), and
@@ -261,11 +290,11 @@ QRect TextView::characterExtents(qint64 offset) const
         // inside int however far the text goes.
         const qint64 distance =
             offset < out.span.first ? out.span.first - offset : offset - out.span.second;
-        const int lines =
-            int(std::min(std::ceil(double(distance) * out.linesPerCharacter), double(1 << 24)));
-        const int y = offset < out.span.first ? out.above - lines * out.height
-                                              : out.below + (lines - 1) * out.height;
-        return {out.left, y, out.width, out.height};
+        const auto lines =
+            qint64(std::min(std::ceil(double(distance) * out.linesPerCharacter), double(1 << 24)));
+        const qint64 y = offset < out.span.first ? out.above - lines * out.height
+                                                 : out.below + (lines - 1) * out.height;
+        return {out.left, clampedToInt(y), out.width, out.height};
     }
     const TextPosition position = m_document.positionAt(offset);
     const ShownLine* line = m_shown->find(m_lines->lineOf(position));
@@ -282,16 +311,23 @@ QRect TextView::characterExtents(qint64 offset) const
 qint64 TextView::offsetAtScreenPoint(QPoint point) const
 {
     const OutOfSight& out = outOfSight();
-    // Off the viewport, as far off as characterExtents() puts the offsets.
-    const auto charactersIn = [&out](int pixels) {
-        return qint64(double(pixels) / out.height / out.linesPerCharacter);
+    // A screen reader's point may lie anywhere in int's range: the distances
+    // are worked out in 64 bits, and the characters they hold kept within
+    // the text.
+    const qint64 count = m_document.characterCount();
+    const auto charactersIn = [&out, count](qint64 pixels) {
+        const double characters = double(pixels) / out.height / out.linesPerCharacter;
+        return qint64(std::min(characters, double(count)));
     };
-    if (point.y() < out.above && out.span.first > 0)
-        return std::max<qint64>(0, out.span.first - charactersIn(out.above - point.y() - 1) - 1);
-    if (point.y() >= out.below && out.span.second < m_document.characterCount())
-        return std::min(m_document.characterCount(),
-                        out.span.second + charactersIn(point.y() - out.below) + 1);
-    return m_document.offsetOf(positionAtPoint(point - *m_viewportOrigin));
+    const qint64 y = point.y();
+    // Off the viewport, as far off as characterExtents() puts the offsets.
+    if (y < out.above && out.span.first > 0)
+        return std::max<qint64>(0, out.span.first - charactersIn(out.above - y - 1) - 1);
+    if (y >= out.below && out.span.second < count)
+        return std::min(count, out.span.second + charactersIn(y - out.below) + 1);
+    const QPoint origin = *m_viewportOrigin;
+    return m_document.offsetOf(positionAtPoint(
+        {clampedToInt(qint64(point.x()) - origin.x()), clampedToInt(y - origin.y())}));
 }
 
 void TextView::moveEvent(QMoveEvent* event)
@@ -564,7 +600,7 @@ void TextView::announceCaret(Tell tell)
     m_editMovedCaret.reset();
     if (!QAccessible::isActive())
         return;
-    const auto told = [](qint64 offset) { return int(std::min<qint64>(offset, INT_MAX)); };
+    const auto told = [](qint64 offset) { return clampedToInt(offset); };
     const bool forced = tell == Tell::selectionAnyway || tell == Tell::selectionOnly;
     if (forced || (changed && (hadSelection || anchor != caret))) {
         QAccessibleTextSelectionEvent event(this, told(std::min(anchor, caret)),
@@ -588,7 +624,7 @@ void TextView::announceTextChange(qint64 offset, const QString& removed, const Q
     // As Qt's boxes tell it: an insertion, a removal, or both at once. The
     // removal carries the text that went (Qt's carries as many spaces), so
     // that a screen reader can say what Backspace took.
-    const int at = int(std::min<qint64>(offset, INT_MAX));
+    const int at = clampedToInt(offset);
     if (removed.isEmpty() && inserted.isEmpty())
         return;
     if (removed.isEmpty()) {

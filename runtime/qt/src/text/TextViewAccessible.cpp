@@ -1,12 +1,12 @@
 #include "TextViewAccessible.h"
 
+#include "IntRange.h"
 #include "TextMotion.h"
 #include "runtime/qt/text/TextView.h"
 
 #include <QAccessibleWidget>
 
 #include <algorithm>
-#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -132,10 +132,7 @@ public:
         *endOffset = end;
         return text(start, end);
     }
-    int characterCount() const override
-    {
-        return int(std::min<qint64>(document().characterCount(), INT_MAX));
-    }
+    int characterCount() const override { return clampedToInt(document().characterCount()); }
     // Qt's bridge asks this once for each offset of a range, however long:
     // an offset out of sight is answered without finding where it lies.
     QRect characterRect(int offset) const override
@@ -146,7 +143,7 @@ public:
     }
     int offsetAtPoint(const QPoint& point) const override
     {
-        return int(std::min<qint64>(view()->offsetAtScreenPoint(point), INT_MAX));
+        return clampedToInt(view()->offsetAtScreenPoint(point));
     }
     void scrollToSubstring(int startIndex, int endIndex) override
     {
@@ -187,11 +184,10 @@ public:
                 view()->isEnabled() ? QPalette::Active : QPalette::Disabled, role);
             return u"rgb(%1,%2,%3)"_s.arg(color.red()).arg(color.green()).arg(color.blue());
         };
-        QString told =
-            u"font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;"
-            "text-position:baseline;text-align:left;color:%5;background-color:%6;"_s.arg(
-                QFontInfo(font).family(), QString::number(QFontInfo(font).pointSizeF()), weight,
-                style, rgb(QPalette::Text), rgb(QPalette::Base));
+        QString told = u"font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;"
+                       "text-position:baseline;text-align:left;color:%5;background-color:%6;"_s.arg(
+                           QFontInfo(font).family(), QString::number(QFontInfo(font).pointSizeF()),
+                           weight, style, rgb(QPalette::Text), rgb(QPalette::Base));
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         // From Qt 6.8 on, Qt's box also tells whether the text is struck through.
         told += font.strikeOut() ? u"text-line-through-type:single;"_s
@@ -209,7 +205,10 @@ public:
     {
         replaceText(startOffset, endOffset, {});
     }
-    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void insertText(int offset, const QString& text) override
+    {
+        replaceText(offset, offset, text);
+    }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
         if (inText(startOffset) && inText(endOffset))
@@ -220,15 +219,27 @@ private:
     // Kept rather than cast from widget() on each call: Qt's bridge calls
     // characterRect() once per offset of a range. Qt deletes an interface
     // with its object, so the view outlives it.
-    TextView* view() const { return m_view; }
-    const TextDocument& document() const { return view()->document(); }
+    TextView* view() const
+    {
+        return m_view;
+    }
+    const TextDocument& document() const
+    {
+        return view()->document();
+    }
     int offsetOf(TextPosition position) const
     {
-        return int(std::min<qint64>(document().offsetOf(position), INT_MAX));
+        return clampedToInt(document().offsetOf(position));
     }
-    TextPosition positionAt(int offset) const { return document().positionAt(offset); }
+    TextPosition positionAt(int offset) const
+    {
+        return document().positionAt(offset);
+    }
     // An offset between two characters of the text, or at either end.
-    bool inText(int offset) const { return offset >= 0 && offset <= characterCount(); }
+    bool inText(int offset) const
+    {
+        return offset >= 0 && offset <= characterCount();
+    }
     static QString outside(int* startOffset, int* endOffset)
     {
         *startOffset = *endOffset = -1;

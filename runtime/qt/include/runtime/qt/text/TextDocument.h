@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/ByteSet.h"
 #include "runtime/Text.h"
 
 #include <QString>
@@ -12,6 +13,25 @@
 #include <vector>
 
 namespace runtime::qt {
+
+// A kind of character, for finding runs of it: which characters belong,
+// and which of the text's bytes show as one that belongs.
+class CharacterKind
+{
+public:
+    explicit CharacterKind(bool (*in)(QChar));
+    bool contains(QChar c) const
+    {
+        return c.unicode() < 256 ? m_latin.contains(static_cast<unsigned char>(c.unicode()))
+                                 : m_in(c);
+    }
+    const runtime::ByteSet& bytes() const noexcept { return m_bytes; }
+
+private:
+    bool (*m_in)(QChar);
+    runtime::ByteSet m_bytes; // the bytes whose shown character belongs
+    runtime::ByteSet m_latin; // the characters below 256 that belong
+};
 
 struct Paragraph;
 class ParagraphList;
@@ -62,14 +82,22 @@ public:
     static constexpr qint64 characterLimit = 0x7fff'ffff;
     void setCharacterLimit(qint64 limit) noexcept { m_characterLimit = limit; }
     // Whether putting `inserted` characters in place of what lies between
-    // `from` and `to` keeps the document within its limits.
-    bool canReplace(TextPosition from, TextPosition to, qsizetype inserted) const;
+    // `from` and `to` keeps the document within its limits; `typed` when
+    // they are new text to keep, not a part of a snapshot (see replace()).
+    bool canReplace(TextPosition from, TextPosition to, qint64 inserted, bool typed = true) const;
 
     qsizetype paragraphCount() const noexcept;
     qsizetype paragraphLength(qsizetype paragraph) const;
     // Stands for the paragraph's content: equal keys, equal text.
     std::uint32_t paragraphKey(qsizetype paragraph) const;
     QString paragraphText(qsizetype paragraph, qsizetype from = 0, qsizetype length = -1) const;
+    // The run of characters of `kind` in a paragraph that starts at `from`:
+    // the first column from there on whose character is not of it (the
+    // paragraph's length when none is); and the one that ends at `to`: the
+    // column where it starts. The text's bytes are looked at many at a time,
+    // so that a run as long as the paragraph costs about reading it.
+    qsizetype endOfRun(qsizetype paragraph, qsizetype from, const CharacterKind& kind) const;
+    qsizetype startOfRun(qsizetype paragraph, qsizetype to, const CharacterKind& kind) const;
 
     // Offsets count a line break between paragraphs as one character.
     qint64 characterCount() const noexcept;
@@ -87,6 +115,16 @@ public:
     // and so are deletions one after another that touch (Delete and
     // Backspace inside one paragraph).
     TextPosition replace(TextPosition from, TextPosition to, QStringView text,
+                         EditKind kind = EditKind::other);
+    // Whether `source` keeps its text where this document does: a snapshot
+    // of it, made since its text was last set.
+    bool sharesTextWith(const TextDocument& source) const noexcept;
+    // The same with the text between `sourceFrom` and `sourceTo` of such a
+    // source, which goes in as the paragraphs it is made of: nothing is
+    // copied, so a paste of a whole huge text costs about a pointer for
+    // every few thousand of its lines.
+    TextPosition replace(TextPosition from, TextPosition to, const TextDocument& source,
+                         TextPosition sourceFrom, TextPosition sourceTo,
                          EditKind kind = EditKind::other);
 
     bool canUndo() const noexcept;

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -117,6 +118,15 @@ private:
     bool handleMovementKey(QKeyEvent* event);
     void moveCaret(TextPosition position, Move move, bool keepColumn = false);
     void replaceSelection(const QString& text, TextDocument::EditKind kind);
+    // Pastes the text between two positions of a document that shares this
+    // one's text (see TextDocument::sharesTextWith).
+    void replaceSelection(const TextDocument& source, TextPosition sourceFrom,
+                          TextPosition sourceTo);
+    // Puts in what `replace` makes, `inserted` characters (`typed` when they
+    // are new text), in place of the text between `from` and `to`, unless
+    // that would take the document past its limit; tells a screen reader.
+    void replaceBetween(TextPosition from, TextPosition to, qint64 inserted, bool typed,
+                        const std::function<TextPosition()>& replace);
     void documentChanged();
     // Shows a new selection, scrolling its caret into sight when `reveal`.
     void showSelection(TextSelection selection, bool keepColumn, bool reveal = true,
