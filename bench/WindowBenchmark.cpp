@@ -17,10 +17,12 @@
 #include "app/Startup.h"
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
+#include "runtime/qt/text/TextView.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -98,6 +100,16 @@ std::string longLines(std::size_t size)
 }
 
 // --- the child: one window on one file ------------------------------------
+
+// What the process holds in memory now, in MiB.
+double residentMib()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024.0; // in kB
+    return 0;
+}
 
 // Milliseconds that `action` and the repaint it causes take.
 template <typename Action> double timed(QWidget* widget, Action action)
@@ -180,7 +192,68 @@ private:
         note("list_search_ms", timed(list1, [&] { QTest::keyClick(list1, Qt::Key_Q); }));
         note("resize_ms", timed(window, [&] { window->resize(900, 800); }));
         note("resize_ms", timed(window, [&] { window->resize(615, 601); }));
+        wordsAndPastes(text1);
         window->close();
+    }
+
+    // What reads a word whole, and a paste of everything: moves and deletes
+    // by words and double and triple clicks from the text's start and end
+    // (over all of a text that is one word), Ctrl+A, Ctrl+C, Ctrl+End and
+    // Ctrl+V (with the memory it keeps for each character it adds), and the
+    // same paste refused where it would pass the box's limit.
+    void wordsAndPastes(QWidget* text1)
+    {
+        auto* view = qobject_cast<runtime::qt::TextView*>(text1);
+        QWidget* viewport = view->viewport();
+        const auto note = [this](const char* what, double ms) {
+            results[what] = std::max(results[what], ms);
+        };
+        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            return timed(text1, [&] { QTest::keyClick(text1, k, modifiers); });
+        };
+        key(Qt::Key_Home, Qt::ControlModifier);
+        note("word_move_ms", key(Qt::Key_Right, Qt::ControlModifier));
+        key(Qt::Key_Home, Qt::ControlModifier);
+        note("word_move_ms", key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier));
+        key(Qt::Key_End, Qt::ControlModifier);
+        note("word_move_ms", key(Qt::Key_Left, Qt::ControlModifier));
+        key(Qt::Key_End, Qt::ControlModifier);
+        note("word_move_ms", key(Qt::Key_Backspace, Qt::ControlModifier));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Home, Qt::ControlModifier);
+        const QPoint at(20, 8);
+        const auto click = [&](QEvent::Type type) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        note("double_click_ms", timed(text1, [&] {
+                 click(QEvent::MouseButtonPress);
+                 click(QEvent::MouseButtonRelease);
+                 click(QEvent::MouseButtonDblClick);
+                 click(QEvent::MouseButtonRelease);
+             }));
+        note("triple_click_ms", timed(text1, [&] {
+                 click(QEvent::MouseButtonPress);
+                 click(QEvent::MouseButtonRelease);
+             }));
+
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_C, Qt::ControlModifier);
+        key(Qt::Key_End, Qt::ControlModifier);
+        const double residentBefore = residentMib();
+        const qint64 charactersBefore = view->document().characterCount();
+        note("paste_all_ms", key(Qt::Key_V, Qt::ControlModifier));
+        const qint64 added = view->document().characterCount() - charactersBefore;
+        // Over a few characters the figure says nothing.
+        results["paste_bytes_per_character"] =
+            added >= 1 << 16 ? (residentMib() - residentBefore) * double(mebibyte) / double(added)
+                             : 0;
+        key(Qt::Key_Z, Qt::ControlModifier);
+        view->setCharacterLimit(charactersBefore + added - 1);
+        note("refused_paste_ms", key(Qt::Key_V, Qt::ControlModifier));
+        view->setCharacterLimit(runtime::qt::TextDocument::characterLimit);
     }
 
     // Qt's AT-SPI bridge answers a range's extents by asking for the
@@ -424,6 +497,7 @@ int runParent(const char* self, const Options& options)
         {"one word", sized(1), oneWord},
         {"prose line", sized(1), oneParagraph},
         {"lines of MiB", sized(16), longLines},
+        {"long word", sized(100), oneWord},
     };
     if (options.huge) // just under the 2 GiB the program reads
         inputs.push_back({"2 GiB lines", sized(2047), crLfLines});
@@ -443,6 +517,7 @@ int runParent(const char* self, const Options& options)
     {
         std::string name;
         double copyAll, typeAhead, extentsAll, extentsPastEnd;
+        double wordMove, doubleClick, tripleClick, pasteAll, pasteBytes, refusedPaste;
     };
     std::vector<Detail> details;
     const auto homeOf = [&options](const std::string& name) { return options.folder / name; };
@@ -463,10 +538,14 @@ int runParent(const char* self, const Options& options)
         const auto results = bench.window(homeOf(input.name), "all");
         double slowest = 0;
         for (const auto& [name, value] : results)
-            if (name != "first_paint_ms" && name != "peak_rss_mib" && !name.starts_with("extents_"))
+            if (name.ends_with("_ms") && name != "first_paint_ms" && !name.starts_with("extents_"))
                 slowest = std::max(slowest, value);
         details.push_back({input.name, results.at("text_copy_all_ms"), results.at("list_search_ms"),
-                           results.at("extents_all_ms"), results.at("extents_past_end_ms")});
+                           results.at("extents_all_ms"), results.at("extents_past_end_ms"),
+                           results.at("word_move_ms"), results.at("double_click_ms"),
+                           results.at("triple_click_ms"), results.at("paste_all_ms"),
+                           results.at("paste_bytes_per_character"),
+                           results.at("refused_paste_ms")});
         const double mib = static_cast<double>(input.size) / mebibyte;
         const double ratio = (load.paint - empty.paint) / load.wc;
         const double perFile = mib > 0 ? (load.rss - empty.rss) / mib : 0.0;
@@ -483,6 +562,14 @@ int runParent(const char* self, const Options& options)
     for (const Detail& detail : details)
         std::printf("%-14s %13.1f %15.1f %18.0f %21.0f\n", detail.name.c_str(), detail.copyAll,
                     detail.typeAhead, detail.extentsAll, detail.extentsPastEnd);
+
+    std::printf("\n%-14s %13s %15s %15s %13s %17s %16s\n", "file", "word move ms",
+                "double click ms", "triple click ms", "paste all ms", "paste bytes/char",
+                "refused paste ms");
+    for (const Detail& detail : details)
+        std::printf("%-14s %13.1f %15.1f %15.1f %13.1f %17.2f %16.1f\n", detail.name.c_str(),
+                    detail.wordMove, detail.doubleClick, detail.tripleClick, detail.pasteAll,
+                    detail.pasteBytes, detail.refusedPaste);
 
     std::optional<Load> cold =
         bench.coldLoad(homeOf("CR LF lines"), homeOf("empty"), fileOf("CR LF lines"), options.runs);
