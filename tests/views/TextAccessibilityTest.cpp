@@ -317,6 +317,33 @@ private slots:
             QVERIFY(text->characterRect(offset).isNull());
     }
 
+    // By character, a screen reader reads a character outside the Basic
+    // Multilingual Plane as Qt's box reads it: whole from its first half.
+    void charactersAreWholeAsQtsBoxReadsThem()
+    {
+        const QString typed = u"a\U0001F600b\nc\U0001F44D"_s;
+        TextView ours;
+        QPlainTextEdit qts;
+        ours.replace({}, {}, typed);
+        qts.setPlainText(typed);
+        QAccessibleTextInterface* mine =
+            QAccessible::queryAccessibleInterface(&ours)->textInterface();
+        QAccessibleTextInterface* theirs =
+            QAccessible::queryAccessibleInterface(&qts)->textInterface();
+        for (int offset = 0; offset <= int(typed.size()); ++offset) {
+            int start = 0;
+            int end = 0;
+            int qtsStart = 0;
+            int qtsEnd = 0;
+            const QString read =
+                mine->textAtOffset(offset, QAccessible::CharBoundary, &start, &end);
+            const QString expected =
+                theirs->textAtOffset(offset, QAccessible::CharBoundary, &qtsStart, &qtsEnd);
+            QCOMPARE(read, expected);
+            QCOMPARE(std::pair(start, end), std::pair(qtsStart, qtsEnd));
+        }
+    }
+
     // Any program on the accessibility bus can send any point: at int's ends,
     // with the text scrolled or not, the offset found lies in the text (or is
     // -1), and nothing on the way overflows.

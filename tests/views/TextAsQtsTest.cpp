@@ -319,6 +319,8 @@ public:
     QAbstractScrollArea* widget() const { return m_widget; }
     virtual State state() const = 0;
     virtual void setCaret(int offset) = 0;
+    // The program sets the text anew, the same text.
+    virtual void reload() = 0;
     // Where the caret is drawn, for --trace.
     virtual QRect caretRect() const = 0;
 
@@ -375,6 +377,7 @@ public:
     OurBox(const std::string& bytes, QWidget* parent)
         : Box(new TextView(parent))
         , m_view(static_cast<TextView*>(widget()))
+        , m_bytes(bytes)
     {
         m_view->setText(runtime::Text(bytes));
     }
@@ -395,10 +398,12 @@ public:
     }
 
     void setCaret(int offset) override { m_view->setCaret(m_view->document().positionAt(offset)); }
+    void reload() override { m_view->setText(runtime::Text(m_bytes)); }
     QRect caretRect() const override { return m_view->characterRect(m_view->caret()); }
 
 private:
     TextView* m_view;
+    std::string m_bytes;
 };
 
 class QtsBox : public Box
@@ -407,6 +412,7 @@ public:
     QtsBox(const QString& text, QWidget* parent)
         : Box(new QtsTextBox)
         , m_edit(static_cast<QtsTextBox*>(widget()))
+        , m_text(text)
     {
         m_edit->setParent(parent);
         m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -415,6 +421,8 @@ public:
         m_edit->setTabChangesFocus(true);
         m_edit->setPlainText(text);
     }
+
+    void reload() override { m_edit->setPlainText(m_text); }
 
     State state() const override
     {
@@ -478,6 +486,7 @@ private:
     }
 
     QtsTextBox* m_edit;
+    QString m_text; // as the program set it
 };
 
 // Steps, written as the tables write them:
@@ -486,7 +495,8 @@ private:
 //   "double:x,y", "triple:x,y", "drag:x,y,x2,y2", "double-drag:x,y,x2,y2"
 //   (the second press of a double click held and moved), "middle:x,y",
 //   "wheel:dy" and "shift-wheel:dy", "ctrl-wheel:dy" (in eighths of a degree),
-//   "paste:text" (puts the text on the clipboard and pastes it).
+//   "paste:text" (puts the text on the clipboard and pastes it), "reload"
+//   (the program sets the same text anew), "resize:w,h".
 QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
@@ -519,7 +529,11 @@ void apply(Box& box, const QString& step)
     const qsizetype colon = step.indexOf(u':');
     const QString kind = colon < 0 ? QString() : step.left(colon);
     const QString argument = colon < 0 ? QString() : step.mid(colon + 1);
-    if (kind == u"caret") {
+    if (step == u"reload") {
+        box.reload();
+    } else if (kind == u"resize") {
+        widget->resize(input::point(argument).x(), input::point(argument).y());
+    } else if (kind == u"caret") {
         box.setCaret(argument.toInt());
     } else if (kind == u"type") {
         for (const QChar c : argument)
@@ -636,6 +650,9 @@ public:
                 failure = u"after step %1 (%2) of %3:\n  Qt's: %4\n  ours: %5"_s.arg(i + 1).arg(
                     steps[i], steps.mid(0, i + 1).join(u' '), qts.describe(!sameText),
                     ours.describe(!sameText));
+                // Qt Test cuts a long message short: the states go out whole too.
+                qInfo().noquote() << u"step %1 (%2):\n  Qt's: %3\n  ours: %4"_s.arg(i + 1).arg(
+                    steps[i], qts.describe(!sameText), ours.describe(!sameText));
                 return false;
             }
         }
@@ -786,6 +803,30 @@ private slots:
         row("a paragraph many items long wraps as one in the window", veryLongParagraph(),
             u"Ctrl+End PgUp Up End Ctrl+Home caret:12280 Down Down End"_s);
         row("cut, paste and undo", prose, u"caret:3 Shift+Down Ctrl+X Ctrl+End Ctrl+V Ctrl+Z"_s);
+        row("typing after an undone line break is a step of its own", "abc def",
+            u"caret:7 type:. Return Ctrl+Z type:Z Ctrl+Z"_s);
+        row("typing after a paste that ends in a line break is a step of its own", prose,
+            u"caret:3 paste:ab\n type:x Ctrl+Z Ctrl+Z"_s);
+        row("typing after a pasted line break is a step of its own", prose,
+            u"caret:3 paste:\n type:x Ctrl+Z"_s);
+        row("the text set anew forgets the page", prose, u"click:60,76 PgDown reload PgDown"_s,
+            QSize(265, 160));
+        row("the text set anew forgets a double click's word", prose,
+            u"double:60,12 reload shift-click:150,30"_s);
+        row("typing forgets a double click's word", prose,
+            u"double:60,12 type:q shift-click:150,30"_s);
+        row("Delete forgets a double click's word", prose,
+            u"double:60,12 Del shift-click:150,30"_s);
+        row("typing forgets a triple click's paragraph", prose,
+            u"triple:60,12 type:q shift-click:150,30"_s);
+        row("undo in a paragraph of 3000 characters at the top", longParagraph().substr(0, 3000),
+            u"click:35,220 Shift+PgUp type:. Ctrl+End Ctrl+Z"_s);
+        row("undo in the paragraph at the top", longParagraph(),
+            u"click:35,220 Shift+PgUp type:. Ctrl+End Ctrl+Z"_s);
+        row("undo in the paragraph at the top, many items long", veryLongParagraph(),
+            u"click:35,220 Shift+PgUp type:. Ctrl+End Ctrl+Z"_s);
+        row("a resize and on", manyLines(),
+            u"caret:30 resize:200,300 Down PgDown resize:265,529 Up"_s);
     }
 
     // What only X11 has: the primary selection, the middle button's paste,
@@ -800,6 +841,8 @@ private slots:
             << prose << u"double:60,12 middle:30,60"_s;
         QTest::newRow("a middle click pastes what a drag selected")
             << prose << u"drag:10,12,100,30 middle:200,60"_s;
+        QTest::newRow("a middle click pastes what Ctrl+A selected")
+            << prose << u"Ctrl+A middle:30,60"_s;
         QTest::newRow("Shift+Ctrl+Insert pastes the selection")
             << prose << u"double:60,12 Ctrl+End Ctrl+Shift+Ins"_s;
     }

@@ -89,9 +89,13 @@ void ShownLines::invalidate()
     // As in Qt's text box, the top keeps its paragraph and its line number
     // there; when an edit has left the paragraph fewer lines, the view goes
     // on from the paragraph after it.
-    const bool numbered = m_topNumber >= 0 && m_top.paragraph < m_lines.document().paragraphCount();
-    const VisualLine kept =
-        numbered ? m_lines.numbered(m_top.paragraph, m_topNumber) : m_lines.clamped(m_top);
+    // When the top's paragraph is gone, the top is past the text's end: the
+    // text's last line, as in Qt's box.
+    const bool gone = m_top.paragraph >= m_lines.document().paragraphCount();
+    const bool numbered = m_topNumber >= 0 && !gone;
+    const VisualLine kept = gone       ? m_lines.lastLine()
+                            : numbered ? m_lines.numbered(m_top.paragraph, m_topNumber)
+                                       : m_lines.clamped(m_top);
     const bool fewer = numbered ? m_lines.numberInParagraph(kept) < m_topNumber
                                 : kept.paragraph == m_top.paragraph && kept < m_top;
     VisualLine next = kept;

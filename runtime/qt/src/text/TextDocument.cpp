@@ -85,6 +85,7 @@ void TextDocument::setText(const runtime::Text& text)
     m_edited = std::make_shared<EditedParagraphs>();
     m_history.clear();
     m_done = 0;
+    m_steppedThroughHistory = false;
 
     // The paragraphs are the pieces between CR LF pairs.
     m_paragraphs->assign(runtime::crLfPieces(text), std::uint32_t(text.size()));
@@ -437,6 +438,7 @@ std::optional<TextSelection> TextDocument::undo()
     if (!canUndo())
         return std::nullopt;
     const Edit& edit = m_history[--m_done];
+    m_steppedThroughHistory = true;
     m_paragraphs->replace(edit.first, qsizetype(edit.inserted.size()), edit.removed);
     return TextSelection{edit.undone, edit.undone};
 }
@@ -446,6 +448,7 @@ std::optional<TextSelection> TextDocument::redo()
     if (!canRedo())
         return std::nullopt;
     const Edit& edit = m_history[m_done++];
+    m_steppedThroughHistory = true;
     m_paragraphs->replace(edit.first, qsizetype(edit.removed.size()), edit.inserted);
     return TextSelection{edit.after, edit.after};
 }
@@ -491,8 +494,12 @@ Paragraph TextDocument::makeParagraph(Pieces pieces)
 
 void TextDocument::record(Edit edit)
 {
+    // As in Qt's undo, an edit right after an undo or a redo is a step of
+    // its own, whatever the step before it was.
+    const bool mayMerge = !m_steppedThroughHistory;
+    m_steppedThroughHistory = false;
     m_history.resize(m_done);
-    if (!m_history.empty() && mergeWithLast(edit))
+    if (!m_history.empty() && mayMerge && mergeWithLast(edit))
         return;
     m_history.push_back(std::move(edit));
     m_done = m_history.size();
@@ -509,8 +516,11 @@ bool TextDocument::mergeWithLast(Edit& edit)
     const bool followsInSource = last.source.start + last.source.length == edit.source.start;
     if (edit.kind == EditKind::typing) {
         // Typing on where the last typing or paste ended, with nothing
-        // selected (Qt's undo takes typing after a paste with the paste).
-        if ((last.kind != EditKind::typing && last.kind != EditKind::paste) ||
+        // selected (Qt's undo takes typing after a paste with the paste,
+        // unless the paste ended in a line break, which Qt's document keeps
+        // as a step of another kind).
+        const bool pasteEndedInBreak = last.kind == EditKind::paste && last.after.column == 0;
+        if ((last.kind != EditKind::typing && last.kind != EditKind::paste) || pasteEndedInBreak ||
             edit.from != edit.undone || edit.from != last.after || !followsInSource)
             return false;
         last.source.length += edit.source.length;

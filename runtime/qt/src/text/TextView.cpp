@@ -65,6 +65,10 @@ void TextView::setText(const runtime::Text& text)
     m_anchor = m_caret = {};
     m_toldAnchor = m_toldCaret = 0;
     m_wantedX = -1;
+    // As in Qt's box, a text set anew keeps nothing of what the user did:
+    // no page the keys were turning, no word or paragraph a click selected.
+    m_pageCaretY.reset();
+    forgetClickedUnits();
     updateScrollBar();
     viewport()->update();
 }
@@ -99,8 +103,10 @@ void TextView::replace(TextPosition from, TextPosition to, const QString& text,
 
 void TextView::selectAll()
 {
-    // As in Qt's text box, the view stays where it is.
+    // As in Qt's text box, the view stays where it is, and under X11 all of
+    // the text becomes what the middle button pastes.
     showSelection({{}, m_document.end()}, false, false, Tell::selectionOnly);
+    offerSelection();
 }
 
 void TextView::copy() const
@@ -164,7 +170,7 @@ void TextView::stepThroughHistory(bool back)
     const bool tell = QAccessible::isActive() && toldWhole(removedLength, 0);
     const QString removed = tell ? m_document.text(step->from, step->to) : QString();
     const std::optional<TextSelection> selection = back ? m_document.undo() : m_document.redo();
-    documentChanged();
+    documentChanged(selection->caret);
     if (tell && toldWhole(0, m_document.offsetOf(step->end) - offset))
         announceTextChange(offset, removed, m_document.text(step->from, step->end));
     setSelection(*selection);
@@ -241,9 +247,25 @@ void TextView::replaceBetween(TextPosition from, TextPosition to, qint64 inserte
     moveCaret(after, Move::dropAnchor);
 }
 
-void TextView::documentChanged()
+void TextView::forgetClickedUnits()
 {
+    m_clickedWord.reset();
+    m_clickedParagraph.reset();
+}
+
+void TextView::documentChanged(std::optional<TextPosition> caret)
+{
+    // After an edit a Shift+click extends the selection plainly, as in Qt's
+    // box, not by the words or paragraphs a click selected before it.
+    forgetClickedUnits();
     m_shown->invalidate();
+    // As in Qt's box, a caret that an undo or a redo leaves above the top
+    // kept brings its line to the top, before a shorter text's end comes
+    // back down to fill the view.
+    if (caret && *caret < m_lines->start(m_shown->top())) {
+        setTop(m_lines->lineOf(*caret));
+        return;
+    }
     // A shorter text may end above the bottom: the top comes back down to
     // where the text's end fills the view again.
     setTop(m_shown->top());

@@ -255,8 +255,12 @@ private:
         offset = std::clamp(offset, 0, count);
         const TextPosition position = positionAt(offset);
         switch (type) {
-        case QAccessible::CharBoundary:
-            return {offset, std::min(offset + 1, count)};
+        case QAccessible::CharBoundary: {
+            // As Qt's box reads it: a surrogate pair from its first half is
+            // one character; from its second half, that half alone.
+            const int end = offsetOf(motion::nextCharacter(document(), position));
+            return {offset, std::clamp(end, std::min(offset + 1, count), count)};
+        }
         case QAccessible::LineBoundary: {
             const auto [start, end] = view()->shownLineToRead(position);
             return {offsetOf(start), offsetOf(end)};

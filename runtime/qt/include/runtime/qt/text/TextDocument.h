@@ -177,7 +177,8 @@ private:
     std::shared_ptr<EditedParagraphs> m_edited;
     std::unique_ptr<ParagraphList> m_paragraphs;
     std::vector<Edit> m_history;
-    std::size_t m_done = 0; // edits in m_history not undone
+    std::size_t m_done = 0;               // edits in m_history not undone
+    bool m_steppedThroughHistory = false; // the last change was an undo or a redo
     qint64 m_characterLimit = characterLimit;
 };
 

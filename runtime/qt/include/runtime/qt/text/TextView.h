@@ -127,7 +127,10 @@ private:
     // that would take the document past its limit; tells a screen reader.
     void replaceBetween(TextPosition from, TextPosition to, qint64 inserted, bool typed,
                         const std::function<TextPosition()>& replace);
-    void documentChanged();
+    // The text changed; `caret` is where an undo or a redo leaves the caret.
+    void documentChanged(std::optional<TextPosition> caret = std::nullopt);
+    // Forgets the word or paragraph the last double or triple click selected.
+    void forgetClickedUnits();
     // Shows a new selection, scrolling its caret into sight when `reveal`.
     void showSelection(TextSelection selection, bool keepColumn, bool reveal = true,
                        Tell tell = Tell::changes);
