@@ -58,11 +58,22 @@ TextView::~TextView() = default;
 
 void TextView::setText(const runtime::Text& text)
 {
+    // A screen reader that could see the box hears of the new text, as from
+    // Qt's box, when it is short enough to tell, and of where the caret and
+    // the selection went.
+    const bool tell = QAccessible::isActive() && isVisible();
+    const qint64 oldCount = m_document.characterCount();
+    const bool tellText = tell && toldWhole(oldCount, qint64(text.size()));
+    const QString removed = tellText ? m_document.text({}, m_document.end()) : QString();
     m_document.setText(text);
     m_lines->clear();
     m_shown->invalidate();
     m_shown->setTop({});
     m_anchor = m_caret = {};
+    if (tellText)
+        announceTextChange(0, removed, m_document.text({}, m_document.end()));
+    if (tell)
+        announceCaret(Tell::changes);
     m_toldAnchor = m_toldCaret = 0;
     m_wantedX = -1;
     // As in Qt's box, a text set anew keeps nothing of what the user did:
@@ -206,7 +217,9 @@ void TextView::showSelection(TextSelection selection, bool keepColumn, bool reve
 
 void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind)
 {
-    const auto [from, to] = ordered(selection());
+    const auto ends = ordered(selection());
+    const TextPosition from = ends.first;
+    const TextPosition to = ends.second;
     replaceBetween(from, to, text.size(), true,
                    [&] { return m_document.replace(from, to, text, kind); });
 }
@@ -214,7 +227,9 @@ void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind
 void TextView::replaceSelection(const TextDocument& source, TextPosition sourceFrom,
                                 TextPosition sourceTo)
 {
-    const auto [from, to] = ordered(selection());
+    const auto ends = ordered(selection());
+    const TextPosition from = ends.first;
+    const TextPosition to = ends.second;
     const qint64 inserted = source.offsetOf(sourceTo) - source.offsetOf(sourceFrom);
     replaceBetween(from, to, std::abs(inserted), false, [&] {
         return m_document.replace(from, to, source, sourceFrom, sourceTo,
