@@ -715,11 +715,19 @@ QString randomStep(QRandomGenerator& random, QSize size)
     // Off the lines' edges, where the boxes may differ by a fraction of a
     // pixel (see the top of this file).
     const int y = 16 * random.bounded((size.height() - 10) / 16) + 6 + random.bounded(9);
-    switch (random.bounded(10)) {
+    switch (random.bounded(40)) {
     case 0:
-        return u"click:%1,%2"_s.arg(x).arg(y);
     case 1:
+    case 2:
+    case 3:
+        return u"click:%1,%2"_s.arg(x).arg(y);
+    case 4:
+    case 5:
+    case 6:
+    case 7:
         return u"double:%1,%2"_s.arg(x).arg(y);
+    case 8:
+        return u"reload"_s;
     default:
         return keys[random.bounded(int(keys.size()))];
     }
@@ -825,6 +833,9 @@ private slots:
             u"click:35,220 Shift+PgUp type:. Ctrl+End Ctrl+Z"_s);
         row("undo in the paragraph at the top, many items long", veryLongParagraph(),
             u"click:35,220 Shift+PgUp type:. Ctrl+End Ctrl+Z"_s);
+        row("Page Up from a caret out of sight below", manyLines(), u"Ctrl+A PgUp"_s);
+        row("Page Up from a caret out of sight below, after a page", manyLines(),
+            u"PgUp Ctrl+A PgUp"_s);
         row("a resize and on", manyLines(),
             u"caret:30 resize:200,300 Down PgDown resize:265,529 Up"_s);
     }

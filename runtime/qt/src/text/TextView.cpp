@@ -114,9 +114,12 @@ void TextView::replace(TextPosition from, TextPosition to, const QString& text,
 
 void TextView::selectAll()
 {
-    // As in Qt's text box, the view stays where it is, and under X11 all of
-    // the text becomes what the middle button pastes.
+    // As in Qt's text box, the view stays where it is, the page keys go on
+    // from the caret's height they kept, and under X11 all of the text
+    // becomes what the middle button pastes.
+    const std::optional<qreal> pageCaretY = m_pageCaretY;
     showSelection({{}, m_document.end()}, false, false, Tell::selectionOnly);
+    m_pageCaretY = pageCaretY;
     offerSelection();
 }
 

@@ -328,6 +328,13 @@ void TextView::turnPage(bool down, Move move)
                     break;
                 top = above;
             }
+            // Qt's box looks for the new top in the paragraphs before the
+            // old top's, and only then in that one: where the new top would
+            // be the first line of the old top's own paragraph, it takes the
+            // last line of the paragraph before instead.
+            if (top != oldTop && top.paragraph == oldTop.paragraph && top.line == 0 &&
+                top.chunk == 0)
+                m_lines->previous(top);
             setTop(top);
             caretY = remembered;
         }
