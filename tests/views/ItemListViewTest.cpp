@@ -202,6 +202,33 @@ private slots:
         QCOMPARE(list->indexOfChild(list->child(99'999)), 99'999);
     }
 
+    // A screen reader that walks every item of a long list still gets live
+    // answers from the items it holds on to: those it was told had the
+    // focus, the selected one and the ones in sight.
+    void itemsAReaderHoldsStay()
+    {
+        ShownList list(5000);
+        QVERIFY(list.ready());
+        QVERIFY(QTest::qWaitFor([&] { return list.view.hasFocus(); }));
+        for (int i = 0; i < 40; ++i)
+            QTest::keyClick(&list.view, Qt::Key_Down);
+        QTest::keyClick(&list.view, Qt::Key_PageDown);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list.view);
+        std::vector<std::pair<int, QAccessible::Id>> held;
+        const int current = list.view.currentRow();
+        for (const int row : {current, current - 1, current - 2, list.view.firstShownRow(),
+                              list.view.firstShownRow() + 3})
+            held.emplace_back(row, QAccessible::uniqueId(face->child(row)));
+        for (int row = 0; row < face->childCount(); ++row)
+            QVERIFY(face->child(row));
+        for (const auto& [row, id] : held) {
+            QAccessibleInterface* item = QAccessible::accessibleInterface(id);
+            QVERIFY2(item, qPrintable(QString::number(row)));
+            QCOMPARE(item, face->child(row));
+            QCOMPARE(item->text(QAccessible::Name), list.view.items().index(row).data().toString());
+        }
+    }
+
     void emptyListTakesKeysAndClicks()
     {
         ShownList list(0);

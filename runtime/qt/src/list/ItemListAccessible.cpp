@@ -123,18 +123,8 @@ public:
             m_used.splice(m_used.begin(), m_used, found->second.used);
             return QAccessible::accessibleInterface(found->second.id);
         }
-        if (m_children.size() >= keptItems) {
-            // Not the current row nor the selected one: a screen reader keeps
-            // those it was told of, and asks them again later.
-            auto oldest = std::prev(m_used.end());
-            while (oldest != m_used.begin() &&
-                   (*oldest == view()->currentRow() || *oldest == view()->selectedRow()))
-                --oldest;
-            const auto gone = m_children.find(*oldest);
-            QAccessible::deleteAccessibleInterface(gone->second.id);
-            m_children.erase(gone);
-            m_used.erase(oldest);
-        }
+        if (m_children.size() >= keptItems)
+            letOneGo();
         auto* item = new AccessibleItem(view(), index);
         m_used.push_front(index);
         m_children.emplace(index,
@@ -230,6 +220,33 @@ private:
     ItemListView* view() const
     {
         return static_cast<ItemListView*>(widget());
+    }
+
+    // A screen reader holds on to the items it was told of or spoke, and
+    // asks them again later: the current and the selected row, the rows
+    // that had the focus last, and the rows in sight stay.
+    bool stillHeld(int row) const
+    {
+        return row == view()->currentRow() || row == view()->selectedRow() ||
+               view()->hadFocusLately(row) ||
+               (view()->isVisible() && !view()->rowRect(row).isNull());
+    }
+
+    // Lets go of the item asked for longest ago that no reader still holds;
+    // when every one is held, none.
+    void letOneGo() const
+    {
+        auto oldest = m_used.end();
+        while (oldest != m_used.begin()) {
+            --oldest;
+            if (stillHeld(*oldest))
+                continue;
+            const auto gone = m_children.find(*oldest);
+            QAccessible::deleteAccessibleInterface(gone->second.id);
+            m_children.erase(gone);
+            m_used.erase(oldest);
+            return;
+        }
     }
 
     static constexpr std::size_t keptItems = 1024;

@@ -450,7 +450,11 @@ void ItemListView::focusOutEvent(QFocusEvent* event)
 
 void ItemListView::notifyFocus()
 {
-    if (!QAccessible::isActive() || m_current < 0 || !hasFocus())
+    if (m_current < 0 || !hasFocus())
+        return;
+    m_focusedLately[m_focusedNext] = m_current;
+    m_focusedNext = (m_focusedNext + 1) % m_focusedLately.size();
+    if (!QAccessible::isActive())
         return;
     QAccessibleEvent focus(this, QAccessible::Focus);
     focus.setChild(m_current);

@@ -7,6 +7,8 @@
 #include <QBasicTimer>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 namespace runtime::qt {
@@ -58,6 +60,13 @@ public:
     void selectOnly(int row);
     int firstShownRow() const;
 
+    // Whether `row` was among the last rows to take the focus.
+    bool hadFocusLately(int row) const noexcept
+    {
+        return std::find(m_focusedLately.begin(), m_focusedLately.end(), row) !=
+               m_focusedLately.end();
+    }
+
     // Where a row is drawn, in the viewport; empty when it is out of sight.
     QRect rowRect(int row) const;
     int rowAt(QPoint viewportPoint) const;
@@ -106,6 +115,13 @@ private:
     int m_pressedRow = -1;
     bool m_selectOnRelease = false;
     QBasicTimer m_delayedScroll;
+    // The rows that took the focus last, the newest at m_focusedNext - 1.
+    std::array<int, 16> m_focusedLately = [] {
+        std::array<int, 16> rows{};
+        rows.fill(-1);
+        return rows;
+    }();
+    std::size_t m_focusedNext = 0;
 };
 
 } // namespace runtime::qt
