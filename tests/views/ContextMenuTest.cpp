@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTranslator>
 
@@ -112,6 +113,20 @@ private slots:
         QCOMPARE(shownActions(*ourMenu), shownActions(*qtMenu));
         if (language == u"de"_s)
             QVERIFY(shownActions(*ourMenu).front().startsWith(u"&Rückgängig"_s));
+    }
+
+    // A menu kept longer than its box does nothing once the box is gone,
+    // and one whose box keeps it goes with the box.
+    void aMenuOutlivingItsBoxDoesNothing()
+    {
+        auto box = std::make_unique<runtime::qt::TextView>();
+        box->setText(runtime::Text(std::string("abc")));
+        const std::unique_ptr<QMenu> kept(box->createStandardContextMenu());
+        QPointer<QMenu> owned = box->createStandardContextMenu(box.get());
+        box.reset();
+        QVERIFY(owned.isNull());
+        for (QAction* action : kept->actions())
+            action->trigger();
     }
 };
 

@@ -57,7 +57,7 @@ inline void appendStartsAfter(const char* data, std::size_t size, std::size_t at
 
 #ifdef ILUSTRACIJE_SCAN_AVX2
 // The 64-byte steps with 32 bytes to a comparison, on a processor that has
-// AVX2: a quarter faster than with SSE2. Returns where it stopped.
+// AVX2, which halves the comparisons of SSE2's. Returns where it stopped.
 __attribute__((target("avx2"))) std::size_t
 appendCrLfStartsAvx2(std::string_view text, std::size_t from, std::size_t to, PieceStarts& starts)
 {

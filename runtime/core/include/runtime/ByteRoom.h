@@ -6,10 +6,10 @@ namespace runtime {
 
 // Memory for a number of bytes known in advance, not cleared by us. A room
 // of many megabytes comes straight from the system, aligned for huge pages
-// and asked to be given in them where the system has them: filling a text
-// of 100 MiB then costs some fifty page faults instead of 25 600, and the
-// kernel clears each huge page just before it is filled, while it is still
-// in the cache. A small room comes from the heap.
+// and asked to be given in them where the system has them: filling a big
+// text then costs a page fault for every 2 MiB rather than every 4 KiB, and
+// the kernel clears each huge page just before it is filled, while it is
+// still in the cache. A small room comes from the heap.
 class ByteRoom
 {
 public:

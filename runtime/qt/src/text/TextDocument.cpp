@@ -3,11 +3,13 @@
 #include "AppendOnly.h"
 #include "ParagraphList.h"
 #include "runtime/DisplayText.h"
+#include "runtime/Failure.h"
 #include "runtime/TextRoutines.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace runtime::qt {
 
@@ -78,7 +80,11 @@ TextDocument& TextDocument::operator=(TextDocument&&) noexcept = default;
 
 void TextDocument::setText(const runtime::Text& text)
 {
-    Q_ASSERT(text.size() < editedFlag);
+    // A paragraph's reference holds a byte offset below the flag that marks
+    // an edited paragraph: a longer text would be misread, so it is refused.
+    if (text.size() >= editedFlag)
+        throw runtime::Failure("A text of " + std::to_string(text.size()) +
+                               " bytes is too long for a text box");
     m_text = text;
     // Fresh stores: a snapshot may still read the old ones.
     m_typed = std::make_shared<TypedText>();

@@ -14,10 +14,9 @@ constexpr qsizetype chunkSize = 2048;
 constexpr qsizetype spaceSearch = 256;
 // A paragraph up to this long wraps exactly as one layout of it would; see
 // LineStarts. Finding where its lines start takes laying it out from its
-// start as far as it is shown: at its end, 170 to 330 ms for 1 Mi characters
-// of prose and 270 to 480 ms for a word as long, once for each width (Qt's
-// own text box takes 0.8 s and 190 s to show them, and 0.26 s and 99 s
-// again after every key). Past it, the cost would grow without bound.
+// start as far as it is shown, once for each width, which at this length
+// is still a moment (far less than Qt's own box takes to show it; see the
+// benchmark); past it, the cost would grow without bound.
 constexpr qsizetype wrappedWhole = qsizetype(1) << 20;
 
 } // namespace
@@ -129,10 +128,18 @@ const QTextLayout& TextLines::layout(qsizetype paragraph, qsizetype chunk)
     const quint64 key = (quint64(m_document.paragraphKey(paragraph)) << 32) | quint64(chunk);
     if (QTextLayout* cached = m_layouts.object(key))
         return *cached;
-    QTextLayout* made = layoutWithPreedit(paragraph, chunk, -1, {}).release();
-    // Bounded by characters: a cache of long chunks holds fewer of them.
-    m_layouts.insert(key, made, std::max(64, int(made->text().size())));
-    return *made;
+    std::unique_ptr<QTextLayout> made = layoutWithPreedit(paragraph, chunk, -1, {});
+    // Bounded by characters: a cache of long chunks holds fewer of them. A
+    // chunk too long for the cache at all, which would delete it at once,
+    // is kept on its own until the next such chunk.
+    const qsizetype cost = std::max<qsizetype>(64, made->text().size());
+    if (cost > m_layouts.maxCost()) {
+        m_oversized = std::move(made);
+        return *m_oversized;
+    }
+    QTextLayout* kept = made.release();
+    m_layouts.insert(key, kept, cost);
+    return *kept;
 }
 
 std::unique_ptr<QTextLayout> TextLines::layoutWithPreedit(qsizetype paragraph, qsizetype chunk,

@@ -114,6 +114,7 @@ private:
     QFont m_font;
     qreal m_width = 100;
     QCache<quint64, QTextLayout> m_layouts{1 << 18}; // characters
+    std::unique_ptr<QTextLayout> m_oversized;        // see layout()
     // The chunks of the paragraphs that wrap whole.
     LineStarts m_lineStarts;
 };

@@ -623,15 +623,17 @@ QMenu* TextView::createStandardContextMenu(QWidget* parent)
     const bool showShortcuts =
         !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
         QGuiApplication::styleHints()->showShortcutsInContextMenus();
-    const auto add = [menu, showShortcuts](const char* text, QKeySequence::StandardKey key,
-                                           const char* name, bool enabled, auto slot) {
+    // The actions act on the box while it lives: a menu a caller keeps
+    // longer than the box does nothing then.
+    const auto add = [this, menu, showShortcuts](const char* text, QKeySequence::StandardKey key,
+                                                 const char* name, bool enabled, auto slot) {
         QString label = QCoreApplication::translate("QWidgetTextControl", text);
         if (const QKeySequence shortcut(key); showShortcuts && !shortcut.isEmpty())
             label += u'\t' + shortcut.toString(QKeySequence::NativeText);
         QAction* action = menu->addAction(label);
         action->setObjectName(QString::fromLatin1(name));
         action->setEnabled(enabled);
-        QObject::connect(action, &QAction::triggered, menu, slot);
+        QObject::connect(action, &QAction::triggered, this, slot);
     };
     const bool hasText = m_document.characterCount() > 0;
     const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();

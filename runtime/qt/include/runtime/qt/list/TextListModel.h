@@ -98,7 +98,7 @@ private:
     // Appends an item that does not go on from the last run. It takes its
     // own copy: given a reference, the load's loop would have to keep each
     // line's text in memory for this rarely taken call, where now it stays
-    // in registers (a seventh less time a line).
+    // in registers.
     void appendAnew(runtime::Text item);
     // Takes piece `piece` of the last segment, a run, as the one that would
     // go on from it (none past its pieces' end).
