@@ -1,17 +1,12 @@
 #!/usr/bin/python3
-# Reads the viewer's window through the accessibility bus, as a screen reader
-# does, and prints what it holds: the text box's text, the list's items and
-# the labels, in that order, one JSON object. Usage: read-window.py APP-NAME
+"""Reads the viewer's window through the accessibility bus, as a screen reader
+does, and prints what it holds: the text box's text, the list's items and
+the labels, in that order, one JSON object. Usage: read-window.py APP-NAME
+"""
 import sys
 
-# With -h or --help, the opening comment is the help.
 if sys.argv[1:2] in (["-h"], ["--help"]):
-    with open(__file__, encoding="utf-8") as source:
-        for line in source.read().splitlines()[1:]:
-            if not line.startswith("#"):
-                break
-            print(line[2:])
-    sys.exit(0)
+    sys.exit(print(__doc__))
 
 import json
 

@@ -1,28 +1,23 @@
 #!/usr/bin/python3
-# Drives the viewer with keys while the screen reader Orca listens, and takes
-# what Orca says from its debug log (each "SPEECH OUTPUT" line): after every
-# step, what it said until it fell quiet, and how long the first word took.
-#
-#   speak.py LOG PROGRAM-COMMAND-FILE STEPS-FILE QUIET-SECONDS OUTPUT
-#
-# The steps file has one step a line: "start" starts the program (its command
-# line is in PROGRAM-COMMAND-FILE, one argument a line), anything else is a
-# key for xdotool ("raw:KEY" leaves the modifiers and locks as they stand;
-# otherwise they are let go for the key). A step ends when Orca has said nothing for QUIET-SECONDS.
-# The output has a line a step: the step, a tab, the words said joined by
-# " | ", a tab, the milliseconds from the step to each word. Orca's own
-# "Screen reader on." and "off." are left out. Every wait is bounded; a step
-# Orca says nothing to waits its bound and goes on.
+"""Drives the viewer with keys while the screen reader Orca listens, and takes
+what Orca says from its debug log (each "SPEECH OUTPUT" line): after every
+step, what it said until it fell quiet, and how long the first word took.
+
+  speak.py LOG PROGRAM-COMMAND-FILE STEPS-FILE QUIET-SECONDS OUTPUT
+
+The steps file has one step a line: "start" starts the program (its command
+line is in PROGRAM-COMMAND-FILE, one argument a line), anything else is a
+key for xdotool ("raw:KEY" leaves the modifiers and locks as they stand;
+otherwise they are let go for the key). A step ends when Orca has said nothing for QUIET-SECONDS.
+The output has a line a step: the step, a tab, the words said joined by
+" | ", a tab, the milliseconds from the step to each word. Orca's own
+"Screen reader on." and "off." are left out. Every wait is bounded; a step
+Orca says nothing to waits its bound and goes on.
+"""
 import sys
 
-# With -h or --help, the opening comment is the help.
 if sys.argv[1:2] in (["-h"], ["--help"]):
-    with open(__file__, encoding="utf-8") as source:
-        for line in source.read().splitlines()[1:]:
-            if not line.startswith("#"):
-                break
-            print(line[2:])
-    sys.exit(0)
+    sys.exit(print(__doc__))
 
 import os
 import re

@@ -343,16 +343,7 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
         edit.source = {typedStart, std::uint32_t(m_typed->size()) - typedStart, true};
     else if (kind == EditKind::deletion && from.paragraph == to.paragraph)
         edit.source = sourceOf(first, from.column, to.column);
-    edit.first = from.paragraph;
-    edit.inserted = ParagraphRun(made);
-    edit.removed =
-        m_paragraphs->replace(from.paragraph, to.paragraph - from.paragraph + 1, edit.inserted);
-    edit.from = from;
-    edit.undone = to;
-    edit.after = after;
-    edit.kind = kind;
-    record(std::move(edit));
-    return after;
+    return putIn(std::move(edit), from, to, after, ParagraphRun(made), kind);
 }
 
 TextPosition TextDocument::replace(TextPosition from, TextPosition to, const TextDocument& source,
@@ -401,6 +392,12 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, const Tex
     // as it does after a paste of typed text.
     if (kind == EditKind::typing || kind == EditKind::paste)
         edit.source = {std::uint32_t(m_typed->size()), 0, true};
+    return putIn(std::move(edit), from, to, after, inserted, kind);
+}
+
+TextPosition TextDocument::putIn(Edit edit, TextPosition from, TextPosition to, TextPosition after,
+                                 const ParagraphRun& inserted, EditKind kind)
+{
     edit.first = from.paragraph;
     edit.inserted = inserted;
     edit.removed =

@@ -35,6 +35,7 @@ private:
 
 struct Paragraph;
 class ParagraphList;
+class ParagraphRun;
 
 // A place between two characters: a paragraph and a column in it.
 struct TextPosition
@@ -163,6 +164,10 @@ private:
     Paragraph paragraphAt(qsizetype paragraph) const;
     void appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype from, qsizetype to) const;
     Paragraph makeParagraph(Pieces pieces);
+    // Puts `inserted` in place of the paragraphs from `from`'s to `to`'s,
+    // and records `edit` with it; returns `after`.
+    TextPosition putIn(Edit edit, TextPosition from, TextPosition to, TextPosition after,
+                       const ParagraphRun& inserted, EditKind kind);
     void record(Edit edit);
     // Folds `edit` into the last step of undo when it goes on from it.
     bool mergeWithLast(Edit& edit);
