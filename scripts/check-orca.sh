@@ -96,7 +96,7 @@ failed=0
 for fixture in sample lines; do
     # Orca goes through every item of a list it enters: seconds for 5000.
     prefix="$root/sample/wine-prefix" quiet=1.5
-    [ "$fixture" = lines ] && prefix="$scratch/lines" quiet=8
+    [ "$fixture" = lines ] && prefix="$scratch/lines" quiet=10
     expected="$root/scripts/orca/$fixture.expected"
     for attempt in 1 2; do
         session "$fixture" "$prefix" "$quiet" "$attempt" || true

@@ -233,14 +233,16 @@ private:
     }
 
     // Lets go of the item asked for longest ago that no reader still holds;
-    // when every one is held, none.
+    // when every one is held, none. A held one it passes counts as asked for
+    // now, so that the next look does not pass it again.
     void letOneGo() const
     {
-        auto oldest = m_used.end();
-        while (oldest != m_used.begin()) {
-            --oldest;
-            if (stillHeld(*oldest))
+        for (std::size_t looked = 0; looked < m_used.size(); ++looked) {
+            const auto oldest = std::prev(m_used.end());
+            if (stillHeld(*oldest)) {
+                m_used.splice(m_used.begin(), m_used, oldest);
                 continue;
+            }
             const auto gone = m_children.find(*oldest);
             QAccessible::deleteAccessibleInterface(gone->second.id);
             m_children.erase(gone);
