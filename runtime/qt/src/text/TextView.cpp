@@ -114,12 +114,14 @@ void TextView::replace(TextPosition from, TextPosition to, const QString& text,
 
 void TextView::selectAll()
 {
-    // As in Qt's text box, the view stays where it is, the page keys go on
-    // from the caret's height they kept, and under X11 all of the text
-    // becomes what the middle button pastes.
+    // As in Qt's text box, the view stays where it is, and under X11 all of
+    // the text becomes what the middle button pastes. Before Qt 6.8 its
+    // page keys also go on from the caret's height they kept; from 6.8 on,
+    // Select All makes them measure it anew, as any other move does.
     const std::optional<qreal> pageCaretY = m_pageCaretY;
     showSelection({{}, m_document.end()}, false, false, Tell::selectionOnly);
-    m_pageCaretY = pageCaretY;
+    if (QT_VERSION < QT_VERSION_CHECK(6, 8, 0))
+        m_pageCaretY = pageCaretY;
     offerSelection();
 }
 
