@@ -7,6 +7,7 @@
 #include "runtime/NativeFileChannels.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -50,12 +51,14 @@ QString whatToDo(std::string_view path)
              QString::fromStdString(file.filename().string()));
 }
 
-// The same artwork as the desktop entry's icon, drawn anew for the small sizes.
+// The same artwork as the desktop entry's icon, drawn anew for the small
+// sizes: every size the build put into the program's resources.
 QIcon windowIcon()
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString& name : icons.entryList(QDir::Files))
+        icon.addFile(icons.filePath(name));
     return icon;
 }
 

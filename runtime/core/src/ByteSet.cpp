@@ -127,9 +127,7 @@ std::size_t ByteSet::endOfRun(std::string_view bytes, std::size_t from) const no
 #ifdef ILUSTRACIJE_RUNS_AVX2
     // A run that ends soon is found before the tables are made.
     const std::size_t stop = std::min(bytes.size(), from + shortRun);
-    std::size_t near = from;
-    while (near < stop && contains(static_cast<unsigned char>(bytes[near])))
-        ++near;
+    const std::size_t near = endOfRunByBytes(bytes.substr(0, stop), from);
     if (near < stop || near == bytes.size())
         return near;
     return hasAvx2() ? endOfRunAvx2(*this, bytes, near) : endOfRunByBytes(bytes, near);
@@ -142,9 +140,7 @@ std::size_t ByteSet::startOfRun(std::string_view bytes, std::size_t to) const no
 {
 #ifdef ILUSTRACIJE_RUNS_AVX2
     const std::size_t stop = to > shortRun ? to - shortRun : 0;
-    std::size_t near = to;
-    while (near > stop && contains(static_cast<unsigned char>(bytes[near - 1])))
-        --near;
+    const std::size_t near = stop + startOfRunByBytes(bytes.substr(stop, to - stop), to - stop);
     if (near > stop || near == 0)
         return near;
     return hasAvx2() ? startOfRunAvx2(*this, bytes, near) : startOfRunByBytes(bytes, near);
