@@ -26,6 +26,13 @@
 //   clamps its top line its lines can still sit a pixel or so from ours, so
 //   a click within a pixel or two of a line's edge may land on the next line
 //   in one box and not in the other. Random clicks stay off the lines' edges.
+// - After its width changes, Qt's box keeps the paragraph at the top and the
+//   number of the line there, but it counts each paragraph it has not laid
+//   out again since as one line, and its scroll bar, held to a range made of
+//   those counts, may then put some other line at the top: which one depends
+//   on what it happened to lay out. Ours keeps the paragraph and the line's
+//   number. After a step that changes the width, ours is scrolled to Qt's
+//   top line, and the run goes on from there.
 // - A removal is told with the text that went, so that a screen reader can
 //   say what Backspace took; Qt's box tells as many spaces.
 // What a screen reader hears is compared as it is left with it (see
@@ -390,7 +397,7 @@ public:
         return withHeard({.text = text(),
                           .caret = int(document.offsetOf(m_view->caret())),
                           .anchor = int(document.offsetOf(m_view->selection().anchor)),
-                          .top = int(document.offsetOf(m_view->firstShownPosition())),
+                          .top = top(),
                           .clipboard = clipboard(),
                           .undo = document.canUndo(),
                           .redo = document.canRedo()},
@@ -400,6 +407,10 @@ public:
     void setCaret(int offset) override { m_view->setCaret(m_view->document().positionAt(offset)); }
     void reload() override { m_view->setText(runtime::Text(m_bytes)); }
     QRect caretRect() const override { return m_view->characterRect(m_view->caret()); }
+    // Scrolls the line that starts at `offset` to the top, as the scroll bar
+    // does, which counts characters.
+    void showTop(int offset) { m_view->verticalScrollBar()->setValue(offset); }
+    int top() const { return int(m_view->document().offsetOf(m_view->firstShownPosition())); }
 
 private:
     TextView* m_view;
@@ -533,6 +544,9 @@ void apply(Box& box, const QString& step)
         box.reload();
     } else if (kind == u"resize") {
         widget->resize(input::point(argument).x(), input::point(argument).y());
+        // A user sees the box drawn at its new size before the next step:
+        // Qt's box lays out what it draws only then.
+        QCoreApplication::processEvents();
     } else if (kind == u"caret") {
         box.setCaret(argument.toInt());
     } else if (kind == u"type") {
@@ -607,12 +621,17 @@ public:
         m_ours->state();
         m_qts->state();
         for (qsizetype i = 0; i < steps.size(); ++i) {
+            const int width = m_qts->widget()->width();
             for (Box* box : {static_cast<Box*>(m_qts.get()), static_cast<Box*>(m_ours.get())}) {
                 box->takeClipboard();
                 apply(*box, steps[i]);
                 box->keepClipboard();
             }
             State qts = m_qts->state();
+            if (m_qts->widget()->width() != width && qts.top != m_ours->top()) {
+                // Qt's fault, not ours: see the top of this file.
+                m_ours->showTop(qts.top);
+            }
             const State ours = m_ours->state();
             if (!ours.selectionHeardRight || !ours.changeHeardRight) {
                 failure = u"after step %1 (%2) of %3 our box told a screen reader what is not "
@@ -668,8 +687,9 @@ private:
 const QSize windowSize(265, 529);
 const QSize narrowSize(120, 160);
 
-// Steps a random run draws from.
-QString randomStep(QRandomGenerator& random, QSize size)
+// Steps a random run draws from. A resize keeps the box within the size it
+// was shown at, which is the room the window gives it; `size` follows.
+QString randomStep(QRandomGenerator& random, QSize& size, QSize shown)
 {
     static const QStringList keys{
         u"Left"_s,
@@ -728,6 +748,10 @@ QString randomStep(QRandomGenerator& random, QSize size)
         return u"double:%1,%2"_s.arg(x).arg(y);
     case 8:
         return u"reload"_s;
+    case 9:
+        size = QSize(shown.width() / 2 + random.bounded(shown.width() / 2 + 1),
+                     shown.height() / 2 + random.bounded(shown.height() / 2 + 1));
+        return u"resize:%1,%2"_s.arg(size.width()).arg(size.height());
     default:
         return keys[random.bounded(int(keys.size()))];
     }
@@ -836,6 +860,16 @@ private slots:
         row("Page Up from a caret out of sight below", manyLines(), u"Ctrl+A PgUp"_s);
         row("Page Up from a caret out of sight below, after a page", manyLines(),
             u"PgUp Ctrl+A PgUp"_s);
+        row("Page Down where the lines shown end at the bottom edge", manyLines(), u"PgDown"_s,
+            QSize(222, 326));
+        row("Up after the width changed goes from where the caret stood", prose,
+            u"double:150,439 Shift+Up Ctrl+Del resize:160,328 Shift+Up"_s);
+        row("a caret brought into sight from below in the first paragraph", prose,
+            u"click:86,139 resize:85,82 Ctrl+Shift+Z"_s, narrowSize);
+        row("the text's end with a pixel to spare below", prose,
+            u"resize:63,90 Ctrl+End Ctrl+Backspace"_s, narrowSize);
+        row("the text set anew is drawn where nothing scrolled", prose,
+            u"Ctrl+Shift+End reload PgDown PgDown"_s, QSize(96, 147));
         row("a resize and on", manyLines(),
             u"caret:30 resize:200,300 Down PgDown resize:265,529 Up"_s);
     }
@@ -903,8 +937,9 @@ private slots:
         QFETCH(quint32, seed);
         QRandomGenerator random(seed);
         QStringList steps;
+        QSize now = size;
         for (int i = 0; i < 200; ++i)
-            steps << randomStep(random, size);
+            steps << randomStep(random, now, size);
         SideBySide boxes(text, size);
         QVERIFY(boxes.ready());
         QString failure;

@@ -103,6 +103,13 @@ void ShownLines::invalidate()
     becomeStale();
 }
 
+void ShownLines::reset()
+{
+    putTop({});
+    m_phase = 0;
+    becomeStale();
+}
+
 qreal ShownLines::scrolledInTopParagraph() const
 {
     // Lines above the top in its paragraph, counted as far as a few pages.
@@ -164,9 +171,14 @@ int ShownLines::wholeLineCount() const
 
 VisualLine ShownLines::lastTop() const
 {
+    return topAbove(m_lines.lastLine(), lastPageRoom());
+}
+
+qreal ShownLines::lastPageRoom() const
+{
     // Room for both margins: when every line fits, the first line's top one
-    // is shown too.
-    return topAbove(m_lines.lastLine(), m_height - 2 * margin);
+    // is shown too. Qt's box leaves a pixel more below the text's end.
+    return m_height - 2 * margin - 1;
 }
 
 bool ShownLines::atLastTop() const
@@ -179,7 +191,7 @@ VisualLine ShownLines::notPastLastTop(const VisualLine& top) const
 {
     // Below lastTop() the lines from the top to the end fit in the room it
     // leaves; above it they do not.
-    const qreal room = m_height - 2 * margin;
+    const qreal room = lastPageRoom();
     qreal used = 0;
     VisualLine line = top;
     do {
@@ -202,7 +214,15 @@ VisualLine ShownLines::topShowingLast(const VisualLine& line) const
 {
     // As in Qt's text box, a line scrolled into sight from below may touch
     // the bottom edge; only the text's end keeps the margin (see lastTop).
-    return topAbove(line, m_height);
+    const VisualLine top = topAbove(line, m_height);
+    if (top.paragraph > 0)
+        return top;
+    // Qt's box measures a top in the first paragraph as though the margin
+    // above the text stood above it, wherever that top is: such a top is
+    // found in the room less the margin, and the first line of the next
+    // paragraph stands for one that would be past the first paragraph.
+    const VisualLine lower = topAbove(line, m_height - margin);
+    return lower.paragraph == 0 ? lower : VisualLine{.paragraph = 1};
 }
 
 VisualLine ShownLines::topAbove(const VisualLine& line, qreal room) const

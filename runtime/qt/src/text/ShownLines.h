@@ -43,6 +43,8 @@ public:
     // The text or the width changed: the top line is kept in the text, and
     // the lines are laid out again.
     void invalidate();
+    // A new text: the top is its first line, drawn where nothing scrolled.
+    void reset();
 
     // The lines from the top down whose tops lie above the viewport's bottom;
     // never empty. The last one may be cut off by the bottom.
@@ -74,6 +76,8 @@ public:
 private:
     // Where the top line is drawn.
     qreal textTop() const;
+    // The height the lines of the last page may take.
+    qreal lastPageRoom() const;
     // Where a top line is drawn before any fraction a scroll left over.
     qreal topOffset(const VisualLine& top) const;
     void keepPhase(const VisualLine& oldTop);

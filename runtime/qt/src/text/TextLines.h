@@ -38,6 +38,7 @@ public:
 
     void setFont(const QFont& font);
     void setWidth(qreal width);
+    qreal width() const noexcept { return m_width; }
     // Forgets every layout; the document changed.
     void clear();
     // An edit of the document, as the lines need to know it: what the

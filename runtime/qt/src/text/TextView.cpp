@@ -67,8 +67,7 @@ void TextView::setText(const runtime::Text& text)
     const QString removed = tellText ? m_document.text({}, m_document.end()) : QString();
     m_document.setText(text);
     m_lines->clear();
-    m_shown->invalidate();
-    m_shown->setTop({});
+    m_shown->reset();
     m_anchor = m_caret = {};
     if (tellText)
         announceTextChange(0, removed, m_document.text({}, m_document.end()));
@@ -527,7 +526,12 @@ void TextView::changeEvent(QEvent* event)
 
 void TextView::layoutAtWidth()
 {
-    m_lines->setWidth(viewport()->width() - 2 * margin);
+    const qreal width = std::max<qreal>(viewport()->width() - 2 * margin, 1);
+    // Qt's caret measures where it stands across the line when it gets
+    // there, and Up and Down go on from that after the lines wrap anew.
+    if (m_wantedX < 0 && width != m_lines->width())
+        m_wantedX = m_lines->xOf(m_caret);
+    m_lines->setWidth(width);
     m_shown->setHeight(viewport()->height());
     m_shown->invalidate();
     setTop(m_shown->top());

@@ -295,8 +295,16 @@ void TextView::turnPage(bool down, Move move)
                                       [height](const ShownLine& s) { return s.bottom() > height; });
         const bool endInSight = cut == shown.end() && m_lines->isLast(shown.back().line) &&
                                 shown.back().bottom() + ShownLines::margin <= height;
-        if (!endInSight)
-            setTop(cut == shown.end() ? shown.back().line : cut->line);
+        if (!endInSight) {
+            // The lines shown may all be whole, ending at the bottom edge:
+            // the first line below them is the one not in sight.
+            VisualLine top = shown.back().line;
+            if (cut != shown.end())
+                top = cut->line;
+            else
+                m_lines->next(top);
+            setTop(top);
+        }
         const qreal caretY = endInSight ? std::numeric_limits<qreal>::infinity() : remembered;
         // The caret goes down to the first line at or below its old height.
         for (const ShownLine& s : m_shown->lines()) {
