@@ -870,6 +870,12 @@ private slots:
             u"resize:63,90 Ctrl+End Ctrl+Backspace"_s, narrowSize);
         row("the text set anew is drawn where nothing scrolled", prose,
             u"Ctrl+Shift+End reload PgDown PgDown"_s, QSize(96, 147));
+        row("typing after an undone deletion goes on in the step before it", prose,
+            u"Ctrl+Shift+End type:\u0161 Ctrl+Left Ctrl+Del Ctrl+Z type:a Ctrl+Z"_s);
+        row("a press near a double click far into a paragraph, after the view moved",
+            longParagraph(), u"Ctrl+End double:40,61 Del click:44,56"_s, narrowSize);
+        row("a triple click after typing moved the top line's start", longParagraph(),
+            u"Ctrl+End double:76,93 click:5,14 type:. click:71,91"_s, narrowSize);
         row("a resize and on", manyLines(),
             u"caret:30 resize:200,300 Down PgDown resize:265,529 Up"_s);
     }

@@ -2,6 +2,7 @@
 
 #include "TextLines.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,10 @@ public:
     // offset"): the lines of that paragraph above the top, less where the
     // top line is drawn. Far into a long paragraph it is only a lower bound.
     qreal scrolledInTopParagraph() const;
+    // How far the text moves up as the top goes from `from` to `to` (down
+    // when negative), or nothing when that is further than `bound`.
+    std::optional<qreal> scrolledBetween(const VisualLine& from, const VisualLine& to,
+                                         qreal bound) const;
 
     // The top that shows the text's end with the bottom margin below it.
     VisualLine lastTop() const;

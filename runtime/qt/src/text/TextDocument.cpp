@@ -64,6 +64,10 @@ struct TextDocument::Edit
     // characters that lie side by side there, as Qt's undo steps do.
     Piece source;
     EditKind kind = EditKind::other;
+    // How many characters every edit up to this one has put in, line breaks
+    // too, counted as Qt's document appends them to the one store it keeps
+    // its text in; an undo or a redo puts back what is there already.
+    qint64 putInUpTo = 0;
 };
 
 TextDocument::TextDocument()
@@ -91,7 +95,7 @@ void TextDocument::setText(const runtime::Text& text)
     m_edited = std::make_shared<EditedParagraphs>();
     m_history.clear();
     m_done = 0;
-    m_steppedThroughHistory = false;
+    m_putIn = 0;
 
     // The paragraphs are the pieces between CR LF pairs.
     m_paragraphs->assign(runtime::crLfPieces(text), std::uint32_t(text.size()));
@@ -406,6 +410,7 @@ TextPosition TextDocument::putIn(Edit edit, TextPosition from, TextPosition to, 
     edit.undone = to;
     edit.after = after;
     edit.kind = kind;
+    edit.putInUpTo = m_putIn + offsetOf(after) - offsetOf(from);
     record(std::move(edit));
     return after;
 }
@@ -441,7 +446,6 @@ std::optional<TextSelection> TextDocument::undo()
     if (!canUndo())
         return std::nullopt;
     const Edit& edit = m_history[--m_done];
-    m_steppedThroughHistory = true;
     m_paragraphs->replace(edit.first, qsizetype(edit.inserted.size()), edit.removed);
     return TextSelection{edit.undone, edit.undone};
 }
@@ -451,7 +455,6 @@ std::optional<TextSelection> TextDocument::redo()
     if (!canRedo())
         return std::nullopt;
     const Edit& edit = m_history[m_done++];
-    m_steppedThroughHistory = true;
     m_paragraphs->replace(edit.first, qsizetype(edit.removed.size()), edit.inserted);
     return TextSelection{edit.after, edit.after};
 }
@@ -497,18 +500,19 @@ Paragraph TextDocument::makeParagraph(Pieces pieces)
 
 void TextDocument::record(Edit edit)
 {
-    // As in Qt's undo, an edit right after an undo or a redo is a step of
-    // its own, whatever the step before it was.
-    const bool mayMerge = !m_steppedThroughHistory;
-    m_steppedThroughHistory = false;
+    // As in Qt's undo, typing goes on in the step before it only when
+    // nothing else was put in since that step: not after a line break that
+    // was undone, but after an undone deletion.
+    const qint64 putInBefore = m_putIn;
+    m_putIn = edit.putInUpTo;
     m_history.resize(m_done);
-    if (!m_history.empty() && mayMerge && mergeWithLast(edit))
+    if (!m_history.empty() && mergeWithLast(edit, putInBefore))
         return;
     m_history.push_back(std::move(edit));
     m_done = m_history.size();
 }
 
-bool TextDocument::mergeWithLast(Edit& edit)
+bool TextDocument::mergeWithLast(Edit& edit, qint64 putInBefore)
 {
     Edit& last = m_history.back();
     if (edit.inserted.size() != 1 || edit.removed.size() != 1 || last.inserted.empty() ||
@@ -524,7 +528,8 @@ bool TextDocument::mergeWithLast(Edit& edit)
         // as a step of another kind).
         const bool pasteEndedInBreak = last.kind == EditKind::paste && last.after.column == 0;
         if ((last.kind != EditKind::typing && last.kind != EditKind::paste) || pasteEndedInBreak ||
-            edit.from != edit.undone || edit.from != last.after || !followsInSource)
+            edit.from != edit.undone || edit.from != last.after || !followsInSource ||
+            last.putInUpTo != putInBefore)
             return false;
         last.source.length += edit.source.length;
     } else if (edit.kind == EditKind::deletion && last.kind == EditKind::deletion) {
@@ -548,6 +553,7 @@ bool TextDocument::mergeWithLast(Edit& edit)
     }
     last.inserted.setBack(edit.inserted.front());
     last.after = edit.after;
+    last.putInUpTo = edit.putInUpTo;
     return true;
 }
 

@@ -419,9 +419,29 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
 // made (so after the view scrolls within a paragraph the same text is near).
 bool TextView::nearTheDoubleClick(QPoint point) const
 {
+    // Qt's box measures both points from the start of the paragraph at the
+    // top, the double click's as it was then. While that paragraph is the
+    // same, the press is measured from the line that has the old top's
+    // number now (an edit may have moved the lines' starts, not their
+    // places), exactly however far into the paragraph the top is.
+    const int near = QApplication::startDragDistance();
+    const VisualLine top = m_shown->top();
+    const TextPosition oldTop = m_document.clamped(m_doubleClickTop);
+    const VisualLine clickedTop = m_doubleClickTopNumber >= 0
+                                      ? m_lines->numbered(oldTop.paragraph, m_doubleClickTopNumber)
+                                      : m_lines->lineOf(oldTop);
+    if (clickedTop.paragraph == top.paragraph) {
+        const std::optional<qreal> moved =
+            m_shown->scrolledBetween(clickedTop, top, near + viewport()->height());
+        if (!moved)
+            return false;
+        const qreal belowTop = point.y() - m_shown->lines().front().y;
+        const QPointF apart(point.x() - m_doubleClickPoint.x(),
+                            belowTop + *moved - m_doubleClickBelowTop);
+        return apart.toPoint().manhattanLength() < near;
+    }
     const QPointF pressed(point.x(), point.y() + m_shown->scrolledInTopParagraph());
-    return (pressed - m_doubleClickPoint).toPoint().manhattanLength() <
-           QApplication::startDragDistance();
+    return (pressed - m_doubleClickPoint).toPoint().manhattanLength() < near;
 }
 
 void TextView::selectTo(QPoint point)
@@ -561,6 +581,9 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     showSelection(word, false, false, Tell::caretAnyway);
     offerSelection();
     m_doubleClickPoint = QPointF(point.x(), point.y() + m_shown->scrolledInTopParagraph());
+    m_doubleClickTop = m_lines->start(m_shown->top());
+    m_doubleClickTopNumber = m_lines->numberInParagraph(m_shown->top());
+    m_doubleClickBelowTop = point.y() - m_shown->lines().front().y;
     m_tripleClickDeadline = QDeadlineTimer(QApplication::doubleClickInterval());
 }
 

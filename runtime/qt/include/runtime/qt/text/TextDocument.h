@@ -169,8 +169,9 @@ private:
     TextPosition putIn(Edit edit, TextPosition from, TextPosition to, TextPosition after,
                        const ParagraphRun& inserted, EditKind kind);
     void record(Edit edit);
-    // Folds `edit` into the last step of undo when it goes on from it.
-    bool mergeWithLast(Edit& edit);
+    // Folds `edit` into the last step of undo when it goes on from it;
+    // `putInBefore` is what the edits had put in before it.
+    bool mergeWithLast(Edit& edit, qint64 putInBefore);
     // Where the characters between two columns of a paragraph are kept, when
     // they lie side by side in one place.
     Piece sourceOf(Paragraph paragraph, qsizetype from, qsizetype to) const;
@@ -182,8 +183,8 @@ private:
     std::shared_ptr<EditedParagraphs> m_edited;
     std::unique_ptr<ParagraphList> m_paragraphs;
     std::vector<Edit> m_history;
-    std::size_t m_done = 0;               // edits in m_history not undone
-    bool m_steppedThroughHistory = false; // the last change was an undo or a redo
+    std::size_t m_done = 0; // edits in m_history not undone
+    qint64 m_putIn = 0;     // characters the edits have put in (see Edit::putInUpTo)
     qint64 m_characterLimit = characterLimit;
 };
 
