@@ -868,7 +868,7 @@ private slots:
             u"click:86,139 resize:85,82 Ctrl+Shift+Z"_s, narrowSize);
         row("the text's end with a pixel to spare below", prose,
             u"resize:63,90 Ctrl+End Ctrl+Backspace"_s, narrowSize);
-        row("the text set anew is drawn where nothing scrolled", prose,
+        row("the text set anew from a top in a later paragraph leaves no fraction", prose,
             u"Ctrl+Shift+End reload PgDown PgDown"_s, QSize(96, 147));
         row("typing after an undone deletion goes on in the step before it", prose,
             u"Ctrl+Shift+End type:\u0161 Ctrl+Left Ctrl+Del Ctrl+Z type:a Ctrl+Z"_s);
@@ -876,6 +876,14 @@ private slots:
             longParagraph(), u"Ctrl+End double:40,61 Del click:44,56"_s, narrowSize);
         row("a triple click after typing moved the top line's start", longParagraph(),
             u"Ctrl+End double:76,93 click:5,14 type:. click:71,91"_s, narrowSize);
+        row("the text set anew from a top in its first paragraph keeps the fraction",
+            longParagraph(), u"Shift+Down Ctrl+X Ctrl+End reload resize:64,85 Ctrl+V Shift+Down"_s,
+            narrowSize);
+        row("Page Down goes by where the glyphs of the lines end", longParagraph(),
+            u"resize:96,147 Ctrl+Shift+End reload PgDown PgDown"_s, narrowSize);
+        row("a line whose glyphs end above the bottom edge is in sight", longParagraph(),
+            u"Ctrl+Shift+End resize:101,99 Shift+Up type:. Ctrl+Z Ctrl+A Ctrl+Shift+Left"_s,
+            narrowSize);
         row("a resize and on", manyLines(),
             u"caret:30 resize:200,300 Down PgDown resize:265,529 Up"_s);
     }

@@ -36,6 +36,11 @@ void ShownLines::setTop(const VisualLine& top)
 // page turn near a line's edge lands where it lands in Qt's.
 void ShownLines::keepPhase(const VisualLine& oldTop)
 {
+    keepPhase(oldTop, topOffset(oldTop));
+}
+
+void ShownLines::keepPhase(const VisualLine& oldTop, qreal oldOffset)
+{
     // How far the text moved up, in whole pixels (every line is a whole
     // number of pixels high). Past a few pages only the direction matters:
     // the fraction left over is the same at any distance.
@@ -50,7 +55,7 @@ void ShownLines::keepPhase(const VisualLine& oldTop)
             break;
     }
     moved = std::max<qreal>(moved, 1);
-    const qreal scrolled = (down ? -moved : moved) + topOffset(m_top) - topOffset(oldTop) + m_phase;
+    const qreal scrolled = (down ? -moved : moved) + topOffset(m_top) - oldOffset + m_phase;
     const qreal whole = std::trunc(scrolled);
     m_phase = whole == 0 ? 0 : scrolled - whole;
 }
@@ -99,14 +104,33 @@ void ShownLines::invalidate()
     const bool fewer = numbered ? m_lines.numberInParagraph(kept) < m_topNumber
                                 : kept.paragraph == m_top.paragraph && kept < m_top;
     VisualLine next = kept;
+    const VisualLine old = m_top;
     putTop(fewer && m_lines.next(next) ? next : kept);
+    // Qt's box measures the scroll from a top line that is gone from the
+    // start of its paragraph, as though nothing of it were above the top,
+    // and a jump from a paragraph that is gone leaves no fraction over.
+    if (gone)
+        m_phase = 0;
+    else if (fewer)
+        keepPhase({.paragraph = old.paragraph}, 0);
     becomeStale();
 }
 
 void ShownLines::reset()
 {
+    // Qt's box first empties its document, which leaves one empty
+    // paragraph, and scrolls there from its old top. From a top in a later
+    // paragraph that is a jump that leaves no fraction of a pixel over; from
+    // a line of the first paragraph it scrolls from that paragraph's start,
+    // an empty line it has not laid out, so that the old fraction stays, made
+    // positive; from the very first line it does not scroll.
+    if (m_top.paragraph > 0) {
+        m_phase = 0;
+    } else if (m_top != VisualLine{}) {
+        const qreal scrolled = m_phase + margin;
+        m_phase = scrolled - std::trunc(scrolled);
+    }
     putTop({});
-    m_phase = 0;
     becomeStale();
 }
 
@@ -228,15 +252,17 @@ int ShownLines::lastPageLineCount() const
 VisualLine ShownLines::topShowingLast(const VisualLine& line) const
 {
     // As in Qt's text box, a line scrolled into sight from below may touch
-    // the bottom edge; only the text's end keeps the margin (see lastTop).
-    const VisualLine top = topAbove(line, m_height);
+    // the bottom edge with its glyphs, the space below them cut off; only
+    // the text's end keeps the margin (see lastTop).
+    const qreal below = m_lines.height(line) - m_lines.glyphHeight(line);
+    const VisualLine top = topAbove(line, m_height + below);
     if (top.paragraph > 0)
         return top;
     // Qt's box measures a top in the first paragraph as though the margin
     // above the text stood above it, wherever that top is: such a top is
     // found in the room less the margin, and the first line of the next
     // paragraph stands for one that would be past the first paragraph.
-    const VisualLine lower = topAbove(line, m_height - margin);
+    const VisualLine lower = topAbove(line, m_height + below - margin);
     return lower.paragraph == 0 ? lower : VisualLine{.paragraph = 1};
 }
 

@@ -86,6 +86,8 @@ private:
     // Where a top line is drawn before any fraction a scroll left over.
     qreal topOffset(const VisualLine& top) const;
     void keepPhase(const VisualLine& oldTop);
+    // The same from a top drawn `oldOffset` below where its line starts.
+    void keepPhase(const VisualLine& oldTop, qreal oldOffset);
     // The highest top from which the lines down to `line` take at most `room`.
     VisualLine topAbove(const VisualLine& line, qreal room) const;
     // `top`, or lastTop() when that is higher; only the lines from `top`

@@ -561,8 +561,10 @@ void TextView::ensureVisible(TextPosition position)
         setTop(wanted);
         return;
     }
+    // As in Qt's box, a line is in sight when its glyphs end above the
+    // bottom edge, though the space below them may not.
     const ShownLine* shown = m_shown->find(wanted);
-    if (shown && shown->bottom() <= viewport()->height())
+    if (shown && shown->y + m_lines->glyphHeight(wanted) < viewport()->height())
         return;
     setTop(m_shown->topShowingLast(wanted));
 }

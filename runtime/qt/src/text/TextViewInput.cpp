@@ -287,17 +287,37 @@ void TextView::turnPage(bool down, Move move)
     const qreal height = viewport()->height();
     std::optional<VisualLine> target;
     if (down) {
-        // The new top is the first line not wholly in sight; when all down to
-        // the text's end is in sight, the view stays and the caret goes to
-        // the last line.
+        // As in Qt's box, the new top is in the first paragraph not wholly in
+        // sight: its first line whose glyphs reach below the bottom, or the
+        // line after the lines shown. When all down to the text's end is in
+        // sight, the view stays and the caret goes to the last line.
         const std::vector<ShownLine>& shown = m_shown->lines();
-        const auto cut = std::find_if(shown.begin(), shown.end(),
-                                      [height](const ShownLine& s) { return s.bottom() > height; });
-        const bool endInSight = cut == shown.end() && m_lines->isLast(shown.back().line) &&
-                                shown.back().bottom() + ShownLines::margin <= height;
+        auto cut = shown.end();
+        bool paragraphCut = false;
+        for (auto s = shown.begin(); s != shown.end(); ++s) {
+            if (!paragraphCut) {
+                // The paragraph is cut off unless its last line is shown whole.
+                auto last = s;
+                while (std::next(last) != shown.end() &&
+                       std::next(last)->line.paragraph == s->line.paragraph)
+                    ++last;
+                VisualLine after = last->line;
+                const bool ends = !m_lines->next(after) || after.paragraph != s->line.paragraph;
+                const qreal bottom =
+                    last->bottom() + (m_lines->isLast(last->line) ? ShownLines::margin : 0);
+                paragraphCut = !ends || bottom > height;
+                if (!paragraphCut) {
+                    s = last;
+                    continue;
+                }
+            }
+            if (s->y + m_lines->glyphHeight(s->line) > height) {
+                cut = s;
+                break;
+            }
+        }
+        const bool endInSight = !paragraphCut && m_lines->isLast(shown.back().line);
         if (!endInSight) {
-            // The lines shown may all be whole, ending at the bottom edge:
-            // the first line below them is the one not in sight.
             VisualLine top = shown.back().line;
             if (cut != shown.end())
                 top = cut->line;
