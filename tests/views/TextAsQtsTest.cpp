@@ -884,6 +884,13 @@ private slots:
         row("a line whose glyphs end above the bottom edge is in sight", longParagraph(),
             u"Ctrl+Shift+End resize:101,99 Shift+Up type:. Ctrl+Z Ctrl+A Ctrl+Shift+Left"_s,
             narrowSize);
+        row("a press after the double click's top line is gone is measured from the start", prose,
+            u"Ctrl+End double:18,46 type:a Ctrl+Shift+Left Ctrl+C Ctrl+Home Ctrl+Shift+End Ctrl+V "
+            "click:16,43"_s,
+            narrowSize);
+        row("Page Up from a caret on a line drawn partly above the top", prose,
+            u"Ctrl+A PgUp reload click:6,75 resize:79,84 PgDown Shift+PgDown Ctrl+X PgUp"_s,
+            narrowSize);
         row("a resize and on", manyLines(),
             u"caret:30 resize:200,300 Down PgDown resize:265,529 Up"_s);
     }

@@ -366,15 +366,21 @@ void TextView::turnPage(bool down, Move move)
             setTop(top);
             caretY = remembered;
         }
-        // The caret goes up to the last line at or above its old height.
+        // The caret goes up to the last line at or above its old height; at
+        // the text's start, to the first line. As in Qt's box, when every
+        // line shown lies below that height (the caret was on a line drawn
+        // partly above the top), that is the line above the top, which the
+        // view then scrolls to.
         for (const ShownLine& s : m_shown->lines()) {
             if (s.line >= caretLine)
                 break;
             if (s.y <= caretY)
                 target = s.line;
         }
-        if (!target && caretLine != VisualLine{})
-            target = VisualLine{};
+        if (!target && caretLine != VisualLine{}) {
+            VisualLine above = m_shown->top();
+            target = oldTop != VisualLine{} && m_lines->previous(above) ? above : VisualLine{};
+        }
     }
     if (target) {
         const qreal x = m_wantedX >= 0 ? m_wantedX : m_lines->xOf(m_caret);
@@ -441,16 +447,18 @@ bool TextView::nearTheDoubleClick(QPoint point) const
 {
     // Qt's box measures both points from the start of the paragraph at the
     // top, the double click's as it was then. While that paragraph is the
-    // same, the press is measured from the line that has the old top's
-    // number now (an edit may have moved the lines' starts, not their
-    // places), exactly however far into the paragraph the top is.
+    // same and still has a line with the old top's number, the press is
+    // measured from that line (an edit may have moved the lines' starts,
+    // not their places), exactly however far into the paragraph the top is.
     const int near = QApplication::startDragDistance();
     const VisualLine top = m_shown->top();
     const TextPosition oldTop = m_document.clamped(m_doubleClickTop);
     const VisualLine clickedTop = m_doubleClickTopNumber >= 0
                                       ? m_lines->numbered(oldTop.paragraph, m_doubleClickTopNumber)
                                       : m_lines->lineOf(oldTop);
-    if (clickedTop.paragraph == top.paragraph) {
+    const bool sameLine = m_doubleClickTopNumber < 0 ||
+                          m_lines->numberInParagraph(clickedTop) == m_doubleClickTopNumber;
+    if (clickedTop.paragraph == top.paragraph && sameLine) {
         const std::optional<qreal> moved =
             m_shown->scrolledBetween(clickedTop, top, near + viewport()->height());
         if (!moved)
