@@ -33,6 +33,12 @@
 //   on what it happened to lay out. Ours keeps the paragraph and the line's
 //   number. After a step that changes the width, ours is scrolled to Qt's
 //   top line, and the run goes on from there.
+// - Past the top edge, Qt's box finds the line under the mouse by going up
+//   from the paragraph at the top, but takes each paragraph's height for the
+//   one above it, so that a drag above the box may end paragraphs away from
+//   the line there (a fault of its hit test). Ours selects to the line under
+//   the mouse. Random drags do not go past the top edge; a row of the table
+//   does, where the paragraphs are one line each and both agree.
 // - A removal is told with the text that went, so that a screen reader can
 //   say what Backspace took; Qt's box tells as many spaces.
 // What a screen reader hears is compared as it is left with it (see
@@ -504,7 +510,8 @@ private:
 //   a key sequence ("Ctrl+Shift+End", "PgDown"), "type:text",
 //   "caret:N", "click:x,y", "shift-click:x,y", "ctrl-click:x,y",
 //   "double:x,y", "triple:x,y", "drag:x,y,x2,y2", "double-drag:x,y,x2,y2"
-//   (the second press of a double click held and moved), "middle:x,y",
+//   (the second press of a double click held and moved), "plain-drag:x,y,x2,y2"
+//   (Right first, so that the press is not in a selection), "middle:x,y",
 //   "wheel:dy" and "shift-wheel:dy", "ctrl-wheel:dy" (in eighths of a degree),
 //   "paste:text" (puts the text on the clipboard and pastes it), "reload"
 //   (the program sets the same text anew), "resize:w,h".
@@ -569,9 +576,11 @@ void apply(Box& box, const QString& step)
         input::mouse(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, {}, {}, at);
         if (kind == u"triple")
             click(viewport, at);
-    } else if (kind == u"drag" || kind == u"double-drag") {
+    } else if (kind == u"drag" || kind == u"double-drag" || kind == u"plain-drag") {
         const QPoint from = input::point(argument);
         const QPoint to = input::point(argument, 2);
+        if (kind == u"plain-drag")
+            input::key(widget, Qt::Key_Right, {}, {});
         if (kind == u"double-drag") {
             click(viewport, from);
             input::mouse(viewport, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {},
@@ -748,6 +757,14 @@ QString randomStep(QRandomGenerator& random, QSize& size, QSize shown)
         return u"double:%1,%2"_s.arg(x).arg(y);
     case 8:
         return u"reload"_s;
+    case 10:
+    case 11: {
+        // To anywhere, past the bottom edge too (not past the top: see the
+        // top of this file), off the lines' edges.
+        const int toX = random.bounded(size.width() - 20);
+        const int toY = 16 * random.bounded(size.height() / 16 + 3) + 6 + random.bounded(9);
+        return u"plain-drag:%1,%2,%3,%4"_s.arg(x).arg(y).arg(toX).arg(toY);
+    }
     case 9:
         size = QSize(shown.width() / 2 + random.bounded(shown.width() / 2 + 1),
                      shown.height() / 2 + random.bounded(shown.height() / 2 + 1));
@@ -891,6 +908,10 @@ private slots:
         row("Page Up from a caret on a line drawn partly above the top", prose,
             u"Ctrl+A PgUp reload click:6,75 resize:79,84 PgDown Shift+PgDown Ctrl+X PgUp"_s,
             narrowSize);
+        row("a drag past the bottom edge selects to the line there", manyLines(),
+            u"drag:30,100,30,600"_s);
+        row("a drag past the top edge selects to the line there", manyLines(),
+            u"PgDown PgDown drag:30,300,60,-50"_s);
         row("a resize and on", manyLines(),
             u"caret:30 resize:200,300 Down PgDown resize:265,529 Up"_s);
     }

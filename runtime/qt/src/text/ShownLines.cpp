@@ -136,12 +136,18 @@ void ShownLines::reset()
 
 qreal ShownLines::scrolledInTopParagraph() const
 {
-    // Lines above the top in its paragraph, counted as far as a few pages.
+    // Lines above the top in its paragraph, counted as far as a few pages;
+    // the rest, where the lines are numbered, as high as the top line.
     const qreal far = 4 * std::max<qreal>(m_height, 1);
     qreal above = 0;
+    qsizetype counted = 0;
     VisualLine line = m_top;
-    while ((line.line > 0 || line.chunk > 0) && above < far && m_lines.previous(line))
+    while ((line.line > 0 || line.chunk > 0) && above < far && m_lines.previous(line)) {
         above += m_lines.height(line);
+        ++counted;
+    }
+    if (m_topNumber > counted)
+        above += qreal(m_topNumber - counted) * m_lines.height(m_top);
     return above - textTop();
 }
 
@@ -198,6 +204,26 @@ const ShownLine& ShownLines::at(qreal y) const
     const auto found = std::find_if(shown.begin(), shown.end(),
                                     [y](const ShownLine& s) { return y < s.bottom(); });
     return found == shown.end() ? shown.back() : *found;
+}
+
+std::pair<VisualLine, qreal> ShownLines::lineAt(qreal y) const
+{
+    const std::vector<ShownLine>& shown = lines();
+    VisualLine line = shown.front().line;
+    qreal top = shown.front().y;
+    if (y < top) {
+        while (y < top && m_lines.previous(line))
+            top -= m_lines.height(line);
+        return {line, top};
+    }
+    const ShownLine& found = at(y);
+    line = found.line;
+    top = found.y;
+    for (VisualLine next = line; y >= top + m_lines.height(line) && m_lines.next(next);) {
+        top += m_lines.height(line);
+        line = next;
+    }
+    return {line, top};
 }
 
 int ShownLines::wholeLineCount() const

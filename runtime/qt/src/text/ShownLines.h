@@ -54,13 +54,18 @@ public:
     const ShownLine* find(const VisualLine& line) const;
     // The shown line that holds `y`, or the last one below them all.
     const ShownLine& at(qreal y) const;
+    // The line that holds `y` and where its top is, in sight or not: the
+    // lines above the top and below the bottom go on from those shown. Above
+    // the first line it is the first, below the last the last.
+    std::pair<VisualLine, qreal> lineAt(qreal y) const;
     // How many lines are shown whole; at least one.
     int wholeLineCount() const;
     const ShownLine& lastWholeLine() const { return lines()[std::size_t(wholeLineCount() - 1)]; }
     // How far the view has scrolled down from the start of the paragraph
     // at the top, as Qt's text box counts it for its mouse (its "vertical
     // offset"): the lines of that paragraph above the top, less where the
-    // top line is drawn. Far into a long paragraph it is only a lower bound.
+    // top line is drawn. Far into a long paragraph it is an estimate, and
+    // past its numbered lines a lower bound.
     qreal scrolledInTopParagraph() const;
     // How far the text moves up as the top goes from `from` to `to` (down
     // when negative), or nothing when that is further than `bound`.

@@ -386,14 +386,15 @@ bool TextView::eventFilter(QObject* watched, QEvent* event)
 
 TextPosition TextView::positionAtPoint(QPoint point) const
 {
-    const ShownLine& shown = m_shown->at(point.y());
-    // Above the text's first line, in the margin, is its start, and below
-    // its last line its end, as in Qt.
-    if (point.y() < shown.y && shown.line == VisualLine{})
+    // As Qt's box finds it, a point out of sight is on the line there, as
+    // while a drag goes on past the box's edge. Above the text's first line,
+    // in the margin, is its start, and below its last line its end.
+    const auto [line, top] = m_shown->lineAt(point.y());
+    if (point.y() < top && line == VisualLine{})
         return {};
-    if (point.y() >= shown.bottom() && m_lines->isLast(shown.line))
+    if (point.y() >= top + m_lines->height(line) && m_lines->isLast(line))
         return m_document.end();
-    return m_lines->positionAtX(shown.line, point.x() - margin);
+    return m_lines->positionAtX(line, point.x() - margin);
 }
 
 std::pair<TextPosition, TextPosition> TextView::shownLineToRead(TextPosition position) const

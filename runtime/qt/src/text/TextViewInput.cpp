@@ -474,8 +474,8 @@ bool TextView::nearTheDoubleClick(QPoint point) const
 
 void TextView::selectTo(QPoint point)
 {
-    point.setY(std::clamp(point.y(), 0, std::max(0, viewport()->height() - 1)));
-    // As in Qt, the mouse moving does not scroll; the autoscroll does.
+    // As in Qt, the mouse moving does not scroll, though the selection goes
+    // on to where it is past the edge; the autoscroll scrolls.
     extendMouseSelection(positionAtPoint(point), point.x(), false);
 }
 
@@ -577,6 +577,11 @@ void TextView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
+    }
+    // A drag let go past the edge brings the caret into sight, as in Qt's.
+    if (m_autoScroll.isActive() && event->source() == Qt::MouseEventNotSynthesized) {
+        m_autoScroll.stop();
+        ensureVisible(m_caret);
     }
     m_autoScroll.stop();
     if (m_selectingWithMouse)
