@@ -39,6 +39,8 @@ QString prose(qsizetype length)
                                       u"\u201eZdravo\u201c"_s,
                                       u"i"_s,
                                       u"\u0161to"_s,
+                                      u"\u0161\u0111"_s,
+                                      u"\u0111ak"_s,
                                       u"(dugo)"_s,
                                       u"nekakore\u010dnebezkrajaikona\u010dno"_s};
     QString text;
@@ -130,7 +132,7 @@ private slots:
         QString withTabs = prose(30'000);
         for (qsizetype at = 3000; at < withTabs.size(); at += 5111)
             withTabs[at] = u'\t';
-        for (const qreal width : {90.5, 257.0, 700.0}) {
+        for (const qreal width : {40.0, 90.5, 257.0, 700.0}) {
             QTest::addRow("prose at %g", width) << longProse << width;
             QTest::addRow("a word at %g", width) << word << width;
             QTest::addRow("a long word, then prose, at %g", width) << wordThenProse << width;

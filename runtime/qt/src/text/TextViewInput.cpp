@@ -546,8 +546,8 @@ void TextView::timerEvent(QTimerEvent* event)
     }
     const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
     selectTo(point);
-    // Further out, faster: as in Qt, from every 100 ms to every 4.9 s over
-    // the distance squared.
+    // Further out, faster: as in Qt, every 4.9 s over the distance squared,
+    // and at most every 100 ms.
     const QRect visible = viewport()->rect();
     const int deltaY =
         std::max(point.y() - visible.top(), visible.bottom() - point.y()) - visible.height();
@@ -558,10 +558,9 @@ void TextView::timerEvent(QTimerEvent* event)
         return;
     const int clamped = std::max(delta, 7);
     m_autoScroll.start(4900 / (clamped * clamped), this);
-    if (deltaY > 0) {
+    // As in Qt's, the selection went to the mouse before the line scrolls.
+    if (deltaY > 0)
         scrollLines(point.y() < visible.center().y() ? -1 : 1);
-        selectTo(point);
-    }
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event)
