@@ -33,6 +33,13 @@
 //   on what it happened to lay out. Ours keeps the paragraph and the line's
 //   number. After a step that changes the width, ours is scrolled to Qt's
 //   top line, and the run goes on from there.
+// - After an edit takes lines of the paragraph at the top so that it no
+//   longer reaches the line before the top line's number, Qt's box keeps
+//   that number for a line that is gone; how it then measures the next
+//   scroll leaves its lines a fraction of a pixel from where it draws them
+//   otherwise (a fault of its stale top). Ours goes on from the paragraph
+//   after, as when the paragraph ends just before that line. A random run
+//   that has done this stops at the first difference after it.
 // - Past the top edge, Qt's box finds the line under the mouse by going up
 //   from the paragraph at the top, but takes each paragraph's height for the
 //   one above it, so that a drag above the box may end paragraphs away from
@@ -490,6 +497,22 @@ public:
                (!lastLine && !down.movePosition(QTextCursor::Down));
     }
 
+    QString text() const { return m_edit->toPlainText(); }
+    // The paragraph at the top and the number of the top line there.
+    std::pair<int, int> topLine() const
+    {
+        const QTextBlock block = m_edit->firstVisibleBlock();
+        return {block.blockNumber(),
+                m_edit->verticalScrollBar()->value() - block.firstLineNumber()};
+    }
+    // Whether the paragraph `top` names has no line just before the line
+    // that `top` numbers, as after an edit that took several lines of it.
+    bool pastItsLines(std::pair<int, int> top) const
+    {
+        const QTextBlock block = m_edit->document()->findBlockByNumber(top.first);
+        return block.isValid() && block.layout() && block.layout()->lineCount() < top.second;
+    }
+
 private:
     // The scroll bar counts shown lines; the top block holds the top line.
     int top() const
@@ -629,13 +652,18 @@ public:
         // What setting the boxes up sent is no step's.
         m_ours->state();
         m_qts->state();
+        bool topWentPastItsLines = false;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             const int width = m_qts->widget()->width();
+            const std::pair<int, int> qtsTop = m_qts->topLine();
+            const QString qtsText = m_qts->text();
             for (Box* box : {static_cast<Box*>(m_qts.get()), static_cast<Box*>(m_ours.get())}) {
                 box->takeClipboard();
                 apply(*box, steps[i]);
                 box->keepClipboard();
             }
+            if (m_qts->text() != qtsText && m_qts->pastItsLines(qtsTop))
+                topWentPastItsLines = true;
             State qts = m_qts->state();
             if (m_qts->widget()->width() != width && qts.top != m_ours->top()) {
                 // Qt's fault, not ours: see the top of this file.
@@ -671,6 +699,13 @@ public:
                 // Qt's fault, not ours: see the top of this file.
                 qInfo("step %lld: Qt's caret at %d cannot move up or down; the run stops there",
                       qint64(i + 1), qts.caret);
+                return true;
+            }
+            if (qts != ours && topWentPastItsLines) {
+                // Qt's fault, not ours: see the top of this file.
+                qInfo("step %lld: Qt's box kept a top line an edit had taken; the run stops "
+                      "there",
+                      qint64(i + 1));
                 return true;
             }
             if (qts != ours) {
@@ -912,6 +947,10 @@ private slots:
             u"drag:30,100,30,600"_s);
         row("a drag past the top edge selects to the line there", manyLines(),
             u"PgDown PgDown drag:30,300,60,-50"_s);
+        row("an edit that ends the top paragraph just before the top line", prose,
+            u"resize:118,81 Ctrl+End double:8,26 type:\u0161 Shift+PgUp Backspace Ctrl+Z "
+            "double:12,38 Ctrl+X Ctrl+V Shift+PgUp Shift+Down"_s,
+            narrowSize);
         row("a resize and on", manyLines(),
             u"caret:30 resize:200,300 Down PgDown resize:265,529 Up"_s);
     }

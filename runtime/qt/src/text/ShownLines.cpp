@@ -103,14 +103,20 @@ void ShownLines::invalidate()
                                        : m_lines.clamped(m_top);
     const bool fewer = numbered ? m_lines.numberInParagraph(kept) < m_topNumber
                                 : kept.paragraph == m_top.paragraph && kept < m_top;
+    const bool justPast = numbered && m_lines.numberInParagraph(kept) == m_topNumber - 1;
     VisualLine next = kept;
     const VisualLine old = m_top;
     putTop(fewer && m_lines.next(next) ? next : kept);
-    // Qt's box measures the scroll from a top line that is gone from the
-    // start of its paragraph, as though nothing of it were above the top,
-    // and a jump from a paragraph that is gone leaves no fraction over.
+    // Where the paragraph now ends just before the top's line, Qt's box
+    // goes on measuring from there, where the last line's glyphs end, so the
+    // paragraph after it is drawn that much lower. Further past the lines,
+    // it measures the scroll from the paragraph's start, as though nothing
+    // of it were above the top. A jump from a paragraph that is gone leaves
+    // no fraction over.
     if (gone)
         m_phase = 0;
+    else if (fewer && justPast && m_top != kept)
+        m_phase -= m_lines.height(kept) - m_lines.glyphHeight(kept);
     else if (fewer)
         keepPhase({.paragraph = old.paragraph}, 0);
     becomeStale();
