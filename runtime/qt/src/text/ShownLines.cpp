@@ -6,9 +6,8 @@
 
 namespace runtime::qt {
 
-ShownLines::ShownLines(TextLines& lines, std::pair<qint64, qint64>* span)
+ShownLines::ShownLines(TextLines& lines)
     : m_lines(lines)
-    , m_span(span)
 {
     becomeStale();
 }
@@ -16,8 +15,7 @@ ShownLines::ShownLines(TextLines& lines, std::pair<qint64, qint64>* span)
 void ShownLines::becomeStale()
 {
     m_shown.clear();
-    if (m_span)
-        *m_span = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    m_span = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
 }
 
 void ShownLines::setTop(const VisualLine& top)
@@ -188,11 +186,9 @@ const std::vector<ShownLine>& ShownLines::lines() const
         m_shown.push_back({line, y, height});
         y += height;
     } while (y < m_height && m_lines.next(line));
-    if (m_span) {
-        const TextDocument& document = m_lines.document();
-        *m_span = {document.offsetOf(m_lines.start(m_shown.front().line)),
-                   document.offsetOf(m_lines.end(m_shown.back().line))};
-    }
+    const TextDocument& document = m_lines.document();
+    m_span = {document.offsetOf(m_lines.start(m_shown.front().line)),
+              document.offsetOf(m_lines.end(m_shown.back().line))};
     return m_shown;
 }
 

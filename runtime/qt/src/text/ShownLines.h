@@ -30,13 +30,14 @@ public:
     // line and below the last, and left of every line.
     static constexpr qreal margin = 4;
 
-    // `span`, when given, is kept as the document's offsets from the first
-    // shown line's start to the last's end (no character outside them is in
-    // sight), or as everything while the lines are stale: a caller reads it
-    // without a call.
-    explicit ShownLines(TextLines& lines, std::pair<qint64, qint64>* span = nullptr);
+    explicit ShownLines(TextLines& lines);
 
     const VisualLine& top() const noexcept { return m_top; }
+    // The document's offsets from the first shown line's start to the last
+    // one's end, as lines() last found them (no character outside them is in
+    // sight), or everything while the lines are stale: read without laying
+    // anything out.
+    const std::pair<qint64, qint64>& span() const noexcept { return m_span; }
     // Puts `top` at the top, kept in the text and no further down than the
     // top that shows the text's end.
     void setTop(const VisualLine& top);
@@ -111,7 +112,7 @@ private:
     void becomeStale();
 
     mutable std::vector<ShownLine> m_shown; // empty when stale
-    std::pair<qint64, qint64>* m_span;
+    mutable std::pair<qint64, qint64> m_span;
 };
 
 } // namespace runtime::qt

@@ -37,7 +37,7 @@ std::pair<TextPosition, TextPosition> ordered(TextSelection selection)
 TextView::TextView(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_lines(std::make_unique<TextLines>(m_document))
-    , m_shown(std::make_unique<ShownLines>(*m_lines, &m_shownSpan))
+    , m_shown(std::make_unique<ShownLines>(*m_lines))
 {
     installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -303,17 +303,15 @@ QRect TextView::characterRect(TextPosition position) const
 
 const TextView::OutOfSight& TextView::outOfSight() const
 {
-    const std::vector<ShownLine>& shown = m_shown->lines(); // keeps m_shownSpan
-    if (m_viewportOrigin && m_outOfSight.span == m_shownSpan)
+    const std::vector<ShownLine>& shown = m_shown->lines();
+    const std::pair<qint64, qint64> span = m_shown->span();
+    if (m_viewportOrigin && m_outOfSight.span == span)
         return m_outOfSight;
-    if (!m_viewportOrigin) {
+    if (!m_viewportOrigin)
         m_viewportOrigin = viewport()->mapToGlobal(QPoint(0, 0));
-        if (QWidget* top = window(); top != this)
-            top->installEventFilter(const_cast<TextView*>(this));
-    }
-    const auto [first, last] = m_shownSpan;
+    const auto [first, last] = span;
     const QPoint origin = *m_viewportOrigin;
-    m_outOfSight = {m_shownSpan,
+    m_outOfSight = {span,
                     origin.y() + int(std::floor(shown.front().y)),
                     origin.y() + int(std::ceil(shown.back().bottom())),
                     std::max(1, int(std::ceil(shown.front().height))),
@@ -375,6 +373,15 @@ void TextView::moveEvent(QMoveEvent* event)
 {
     QAbstractScrollArea::moveEvent(event);
     m_viewportOrigin.reset();
+}
+
+void TextView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // The screen places a screen reader asks for move with the window too.
+    m_viewportOrigin.reset();
+    if (QWidget* top = window(); top != this)
+        top->installEventFilter(this);
 }
 
 bool TextView::eventFilter(QObject* watched, QEvent* event)

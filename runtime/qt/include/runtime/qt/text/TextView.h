@@ -91,6 +91,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -187,7 +188,6 @@ private:
     // The offsets of the lines in sight, as m_shown last laid them out, or
     // everything when it has yet to (see characterExtents). Before m_shown,
     // which keeps it.
-    std::pair<qint64, qint64> m_shownSpan;
     // Where the viewport lies on the screen, found when first asked after
     // the view or its window moved; and the font's average character width.
     mutable std::optional<QPoint> m_viewportOrigin;
