@@ -42,14 +42,6 @@ void TextListModel::appendAnew(runtime::Text item) // NOLINT(performance-unneces
         announcePendingRows();
 }
 
-void TextListModel::Rows::append(Row row)
-{
-    if (m_size % blockRows == 0)
-        m_blocks.push_back(std::make_unique_for_overwrite<Row[]>(blockRows));
-    m_blocks.back()[m_size % blockRows] = row;
-    ++m_size;
-}
-
 void TextListModel::beginBatch()
 {
     ++m_batches;

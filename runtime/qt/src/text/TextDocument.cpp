@@ -1,6 +1,6 @@
 #include "runtime/qt/text/TextDocument.h"
 
-#include "AppendOnly.h"
+#include "runtime/AppendOnly.h"
 #include "ParagraphList.h"
 #include "runtime/DisplayText.h"
 #include "runtime/Failure.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/AppendOnly.h"
 #include "runtime/PieceStarts.h"
 #include "runtime/Text.h"
 #include "runtime/TextRoutines.h"
@@ -114,21 +115,7 @@ private:
     void announcePendingRows();
 
     // Listed rows in fixed blocks: appending never moves the rows already there.
-    class Rows
-    {
-    public:
-        std::size_t size() const noexcept { return m_size; }
-        const Row& operator[](std::size_t row) const
-        {
-            return m_blocks[row / blockRows][row % blockRows];
-        }
-        void append(Row row);
-
-    private:
-        static constexpr std::size_t blockRows = 1 << 16;
-        std::vector<std::unique_ptr<Row[]>> m_blocks;
-        std::size_t m_size = 0;
-    };
+    using Rows = runtime::AppendOnly<Row, std::size_t{1} << 16>;
 
     Rows m_listed;
     std::vector<Segment> m_segments;

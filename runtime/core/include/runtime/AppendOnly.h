@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace runtime::qt {
+namespace runtime {
 
 // Items that are only ever added to, kept in chunks of a fixed size, so that
 // adding never moves or changes what is there. A snapshot of a document
@@ -24,7 +24,7 @@ public:
     void append(T item)
     {
         if (m_size % chunkSize == 0)
-            m_chunks.push_back(std::make_unique<T[]>(chunkSize));
+            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(chunkSize));
         m_chunks.back()[m_size % chunkSize] = std::move(item);
         ++m_size;
     }
@@ -33,7 +33,7 @@ public:
     {
         while (count > 0) {
             if (m_size % chunkSize == 0)
-                m_chunks.push_back(std::make_unique<T[]>(chunkSize));
+                m_chunks.push_back(std::make_unique_for_overwrite<T[]>(chunkSize));
             const std::size_t room = chunkSize - m_size % chunkSize;
             const std::size_t taken = std::min(room, count);
             std::copy_n(items, taken, m_chunks.back().get() + m_size % chunkSize);
@@ -62,4 +62,4 @@ private:
     std::size_t m_size = 0;
 };
 
-} // namespace runtime::qt
+} // namespace runtime
