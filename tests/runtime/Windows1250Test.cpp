@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <iconv.h>
 #include <set>
 
 namespace {
@@ -35,6 +37,38 @@ TEST(Windows1250Test, EveryByteRoundTrips)
             << "byte " << byte;
     }
     EXPECT_EQ(seen.size(), 256u);
+}
+
+// The whole code page against the C library's own table of it: every byte it
+// assigns stands for the same character in ours, and the ones it refuses are
+// the five that ours gives their C1 controls.
+TEST(Windows1250Test, EveryByteAsTheSystemDecodesIt)
+{
+    const iconv_t decoder = iconv_open("UTF-16LE", "CP1250");
+    if (decoder == reinterpret_cast<iconv_t>(-1))
+        GTEST_SKIP() << "the C library has no CP1250";
+    std::set<int> refused;
+    for (int byte = 0; byte < 256; ++byte) {
+        char in = static_cast<char>(byte);
+        char out[4] = {};
+        char* inAt = &in;
+        char* outAt = out;
+        std::size_t inLeft = 1;
+        std::size_t outLeft = sizeof out;
+        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(decoder, &inAt, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
+            EXPECT_EQ(errno, EILSEQ) << "byte " << byte;
+            refused.insert(byte);
+            continue;
+        }
+        ASSERT_EQ(sizeof out - outLeft, 2u) << "byte " << byte;
+        const auto expected = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                                    static_cast<unsigned char>(out[1]) << 8);
+        EXPECT_EQ(runtime::windows1250ToUnicode(static_cast<unsigned char>(byte)), expected)
+            << "byte " << byte;
+    }
+    iconv_close(decoder);
+    EXPECT_EQ(refused, (std::set<int>{0x81, 0x83, 0x88, 0x90, 0x98}));
 }
 
 TEST(Windows1250Test, CharacterOutsideTheCodePageBecomesQuestionMark)
