@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +139,15 @@ private slots:
             QTest::addRow("a long word, then prose, at %g", width) << wordThenProse << width;
             QTest::addRow("prose with tabs at %g", width) << withTabs << width;
         }
+        // Scripts other than the Latin one, and what Qt shapes apart from it.
+        QString scripts;
+        for (int i = 0; scripts.size() < 30'000; ++i)
+            scripts += QStringList{u"\u041F\u0440\u0438\u0447\u0430"_s, u"\u03B1\u03B2\u03B3"_s,
+                                   u"\u6F22\u5B57\u304B\u306A"_s, u"\U0001F600"_s,
+                                   u"\u0161\u0111\u0107"_s}[i % 5] +
+                       (i % 3 == 0 ? u" "_s : QString());
+        QTest::addRow("other scripts at 90.5") << scripts << 90.5;
+        QTest::addRow("other scripts at 257") << scripts << 257.0;
     }
 
     void aLongParagraphWrapsAsOneLayout()
@@ -152,6 +162,38 @@ private slots:
         // Straight to the end, as Ctrl+End goes, then up.
         Paragraph paragraph(text, width);
         QCOMPARE(startsGoingUpFromTheEnd(paragraph.lines), expected);
+    }
+
+    // Past what is wrapped as one layout (1 Mi characters), the paragraph is
+    // cut into chunks at spaces found from the chunks' numbers: its lines
+    // still start where each chunk's lines start, in order, cover the text,
+    // and none is wider than the width; going up from the end finds the same
+    // lines.
+    void aParagraphTooLongToWrapAsOneKeepsItsLines()
+    {
+        const qreal width = 257;
+        const QString text = prose((qsizetype(1) << 20) + 7000);
+        Paragraph paragraph(text, width);
+        TextLines& lines = paragraph.lines;
+        const std::vector<qsizetype> starts = startsGoingDown(lines);
+        QCOMPARE(starts.front(), 0);
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            QVERIFY2(starts[i - 1] < starts[i], qPrintable(QString::number(starts[i])));
+        QVERIFY(starts.back() < text.size());
+        qsizetype chunkStarts = 0;
+        for (qsizetype chunk = 0; chunk < lines.chunkCount(0); ++chunk) {
+            const QTextLayout& layout = lines.layout(0, chunk);
+            const qsizetype start = lines.chunkStart(0, chunk);
+            QCOMPARE(layout.text(), text.mid(start, lines.chunkStart(0, chunk + 1) - start));
+            chunkStarts += std::binary_search(starts.begin(), starts.end(), start) ? 1 : 0;
+            for (int i = 0; i < layout.lineCount(); ++i)
+                QVERIFY2(layout.lineAt(i).naturalTextWidth() <= width,
+                         qPrintable(u"chunk %1, line %2"_s.arg(chunk).arg(i)));
+        }
+        QCOMPARE(chunkStarts, lines.chunkCount(0));
+        QCOMPARE(lines.chunkStart(0, lines.chunkCount(0)), text.size());
+        Paragraph fromTheEnd(text, width);
+        QCOMPARE(startsGoingUpFromTheEnd(fromTheEnd.lines), starts);
     }
 
     void afterAnEditTheLinesAreThoseOfTheNewText_data()

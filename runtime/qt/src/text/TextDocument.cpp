@@ -1,7 +1,7 @@
 #include "runtime/qt/text/TextDocument.h"
 
-#include "runtime/AppendOnly.h"
 #include "ParagraphList.h"
+#include "runtime/AppendOnly.h"
 #include "runtime/DisplayText.h"
 #include "runtime/Failure.h"
 #include "runtime/TextRoutines.h"
