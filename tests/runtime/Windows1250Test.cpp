@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 #include <set>
 
@@ -45,7 +46,7 @@ TEST(Windows1250Test, EveryByteRoundTrips)
 TEST(Windows1250Test, EveryByteAsTheSystemDecodesIt)
 {
     const iconv_t decoder = iconv_open("UTF-16LE", "CP1250");
-    if (decoder == reinterpret_cast<iconv_t>(-1))
+    if (reinterpret_cast<std::intptr_t>(decoder) == -1)
         GTEST_SKIP() << "the C library has no CP1250";
     std::set<int> refused;
     for (int byte = 0; byte < 256; ++byte) {

@@ -3,6 +3,9 @@
 #include <QFontDatabase>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 using runtime::qt::ShownLine;
@@ -84,6 +87,28 @@ private slots:
         QVERIFY(layout.shown.lastWholeLine().bottom() + ShownLines::margin <= 200);
         // Off the first line, no margin lies above the top line.
         QCOMPARE(layout.shown.lines().front().y, 0.0);
+    }
+
+    // Without the box: Page Down puts the first line not wholly in sight at
+    // the top and the caret on the first line at or below the height it had;
+    // Page Up turns back to where it was.
+    void pagesTurnByTheLinesInSightAndKeepTheCaretsHeight()
+    {
+        Layout layout(100, 200);
+        const std::vector<ShownLine> before = layout.shown.lines();
+        const qreal caretY = before[3].y;
+        const auto cut = std::find_if(before.begin(), before.end(),
+                                      [](const ShownLine& s) { return s.bottom() > 200; });
+        const qsizetype page =
+            cut != before.end() ? cut->line.paragraph : before.back().line.paragraph + 1;
+        // The margin above the first line has scrolled away, so the first
+        // line at or below the caret's height is the fifth.
+        QCOMPARE(layout.shown.pageDown(paragraph(3), caretY), paragraph(page + 4));
+        QCOMPARE(layout.shown.top(), paragraph(page));
+        QCOMPARE(layout.shown.pageUp(paragraph(page + 4), caretY), paragraph(3));
+        QCOMPARE(layout.shown.top(), paragraph(0));
+        // At the text's start Page Up takes the caret to the first line.
+        QCOMPARE(layout.shown.pageUp(paragraph(3), caretY), paragraph(0));
     }
 
     void hitTestingAndFindingAskTheShownLines()

@@ -81,6 +81,11 @@ public:
     // How many lines the view shows from lastTop() down: a page, as Qt's
     // text box counts one for its scroll bar and the wheel.
     int lastPageLineCount() const;
+    // Page Down and Page Up, as Qt's text box turns a page: the view turns,
+    // and the caret, on `caretLine` and `remembered` down from the viewport's
+    // top before, goes to the line it keeps that height on, or nowhere.
+    std::optional<VisualLine> pageDown(const VisualLine& caretLine, qreal remembered);
+    std::optional<VisualLine> pageUp(const VisualLine& caretLine, qreal remembered);
     // The top that shows `line` as the last whole line.
     VisualLine topShowingLast(const VisualLine& line) const;
 

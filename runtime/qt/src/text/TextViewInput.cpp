@@ -284,104 +284,10 @@ void TextView::turnPage(bool down, Move move)
         m_pageCaretY = shown ? shown->y : 0;
     }
     const qreal remembered = *m_pageCaretY;
-    const qreal height = viewport()->height();
-    std::optional<VisualLine> target;
-    if (down) {
-        // As in Qt's box, the new top is in the first paragraph not wholly in
-        // sight: its first line whose glyphs reach below the bottom, or the
-        // line after the lines shown. When all down to the text's end is in
-        // sight, the view stays and the caret goes to the last line.
-        const std::vector<ShownLine>& shown = m_shown->lines();
-        auto cut = shown.end();
-        bool paragraphCut = false;
-        for (auto s = shown.begin(); s != shown.end(); ++s) {
-            if (!paragraphCut) {
-                // The paragraph is cut off unless its last line is shown whole.
-                auto last = s;
-                while (std::next(last) != shown.end() &&
-                       std::next(last)->line.paragraph == s->line.paragraph)
-                    ++last;
-                VisualLine after = last->line;
-                const bool ends = !m_lines->next(after) || after.paragraph != s->line.paragraph;
-                const qreal bottom =
-                    last->bottom() + (m_lines->isLast(last->line) ? ShownLines::margin : 0);
-                paragraphCut = !ends || bottom > height;
-                if (!paragraphCut) {
-                    s = last;
-                    continue;
-                }
-            }
-            if (s->y + m_lines->glyphHeight(s->line) > height) {
-                cut = s;
-                break;
-            }
-        }
-        const bool endInSight = !paragraphCut && m_lines->isLast(shown.back().line);
-        if (!endInSight) {
-            VisualLine top = shown.back().line;
-            if (cut != shown.end())
-                top = cut->line;
-            else
-                m_lines->next(top);
-            setTop(top);
-        }
-        const qreal caretY = endInSight ? std::numeric_limits<qreal>::infinity() : remembered;
-        // The caret goes down to the first line at or below its old height.
-        for (const ShownLine& s : m_shown->lines()) {
-            if (s.line > caretLine && s.y >= caretY) {
-                target = s.line;
-                break;
-            }
-        }
-        if (!target && !m_lines->isLast(caretLine)) {
-            VisualLine after = m_shown->lines().back().line;
-            m_lines->next(after);
-            target = after;
-        }
-    } else {
-        // The new top is the highest line from which the lines above the old
-        // top fit in the viewport; at the text's start the caret goes to the
-        // first line.
-        const VisualLine oldTop = m_shown->top();
-        qreal caretY = -std::numeric_limits<qreal>::infinity();
-        if (oldTop != VisualLine{}) {
-            // Measured, as in Qt's, from the top of the viewport's text,
-            // which lies where the glyphs of the line above the top end.
-            const qreal room = height + m_shown->lines().front().y;
-            VisualLine top = oldTop;
-            qreal used = 0;
-            for (VisualLine above = oldTop; m_lines->previous(above);) {
-                used += m_lines->height(above);
-                if (used > room)
-                    break;
-                top = above;
-            }
-            // Qt's box looks for the new top in the paragraphs before the
-            // old top's, and only then in that one: where the new top would
-            // be the first line of the old top's own paragraph, it takes the
-            // last line of the paragraph before instead.
-            if (top != oldTop && top.paragraph == oldTop.paragraph && top.line == 0 &&
-                top.chunk == 0)
-                m_lines->previous(top);
-            setTop(top);
-            caretY = remembered;
-        }
-        // The caret goes up to the last line at or above its old height; at
-        // the text's start, to the first line. As in Qt's box, when every
-        // line shown lies below that height (the caret was on a line drawn
-        // partly above the top), that is the line above the top, which the
-        // view then scrolls to.
-        for (const ShownLine& s : m_shown->lines()) {
-            if (s.line >= caretLine)
-                break;
-            if (s.y <= caretY)
-                target = s.line;
-        }
-        if (!target && caretLine != VisualLine{}) {
-            VisualLine above = m_shown->top();
-            target = oldTop != VisualLine{} && m_lines->previous(above) ? above : VisualLine{};
-        }
-    }
+    const std::optional<VisualLine> target =
+        down ? m_shown->pageDown(caretLine, remembered) : m_shown->pageUp(caretLine, remembered);
+    updateScrollBar();
+    viewport()->update();
     if (target) {
         const qreal x = m_wantedX >= 0 ? m_wantedX : m_lines->xOf(m_caret);
         moveCaret(m_lines->positionAtX(*target, x), move, true);
