@@ -3,6 +3,7 @@
 #include "IntRange.h"
 #include "PromisedText.h"
 #include "ShownLines.h"
+#include "TextAnnouncer.h"
 #include "TextLines.h"
 #include "TextViewAccessible.h"
 
@@ -24,8 +25,6 @@ namespace runtime::qt {
 namespace {
 
 constexpr qreal margin = ShownLines::margin;
-// Texts handed to a screen reader with each edit, at most.
-constexpr qint64 longestNotifiedText = 1 << 16;
 
 std::pair<TextPosition, TextPosition> ordered(TextSelection selection)
 {
@@ -38,6 +37,7 @@ TextView::TextView(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_lines(std::make_unique<TextLines>(m_document))
     , m_shown(std::make_unique<ShownLines>(*m_lines))
+    , m_announcer(std::make_unique<TextAnnouncer>(this))
 {
     installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -63,17 +63,17 @@ void TextView::setText(const runtime::Text& text)
     // the selection went.
     const bool tell = QAccessible::isActive() && isVisible();
     const qint64 oldCount = m_document.characterCount();
-    const bool tellText = tell && toldWhole(oldCount, qint64(text.size()));
+    const bool tellText = tell && TextAnnouncer::toldWhole(oldCount, qint64(text.size()));
     const QString removed = tellText ? m_document.text({}, m_document.end()) : QString();
     m_document.setText(text);
     m_lines->clear();
     m_shown->reset();
     m_anchor = m_caret = {};
     if (tellText)
-        announceTextChange(0, removed, m_document.text({}, m_document.end()));
+        m_announcer->textChange(0, removed, m_document.text({}, m_document.end()));
     if (tell)
         announceCaret(Tell::changes);
-    m_toldAnchor = m_toldCaret = 0;
+    m_announcer->startAnew();
     m_wantedX = -1;
     // As in Qt's box, a text set anew keeps nothing of what the user did:
     // no page the keys were turning, no word or paragraph a click selected.
@@ -182,12 +182,12 @@ void TextView::stepThroughHistory(bool back)
         return;
     const qint64 offset = m_document.offsetOf(step->from);
     const qint64 removedLength = m_document.offsetOf(step->to) - offset;
-    const bool tell = QAccessible::isActive() && toldWhole(removedLength, 0);
+    const bool tell = QAccessible::isActive() && TextAnnouncer::toldWhole(removedLength, 0);
     const QString removed = tell ? m_document.text(step->from, step->to) : QString();
     const std::optional<TextSelection> selection = back ? m_document.undo() : m_document.redo();
     documentChanged(selection->caret);
-    if (tell && toldWhole(0, m_document.offsetOf(step->end) - offset))
-        announceTextChange(offset, removed, m_document.text(step->from, step->end));
+    if (tell && TextAnnouncer::toldWhole(0, m_document.offsetOf(step->end) - offset))
+        m_announcer->textChange(offset, removed, m_document.text(step->from, step->end));
     setSelection(*selection);
 }
 
@@ -251,8 +251,8 @@ void TextView::replaceBetween(TextPosition from, TextPosition to, qint64 inserte
     }
     const qint64 offset = m_document.offsetOf(from);
     const bool caretMoves = inserted > 0 || m_document.offsetOf(m_caret) > offset;
-    const bool tell =
-        QAccessible::isActive() && toldWhole(m_document.offsetOf(to) - offset, inserted);
+    const bool tell = QAccessible::isActive() &&
+                      TextAnnouncer::toldWhole(m_document.offsetOf(to) - offset, inserted);
     const QString removed = tell ? m_document.text(from, to) : QString();
     const TextLines::Edit edit = m_lines->beforeEdit(from, to);
     const TextPosition after = replace();
@@ -261,8 +261,8 @@ void TextView::replaceBetween(TextPosition from, TextPosition to, qint64 inserte
     // What went in as the document holds it (a CR LF is one line break), and
     // before the caret moves, as Qt's boxes tell it.
     if (tell)
-        announceTextChange(offset, removed, m_document.text(from, after));
-    m_editMovedCaret = caretMoves;
+        m_announcer->textChange(offset, removed, m_document.text(from, after));
+    m_announcer->editMovedCaret(caretMoves);
     moveCaret(after, Move::dropAnchor);
 }
 
@@ -645,54 +645,11 @@ void TextView::scrollBarAction(int action)
 
 void TextView::announceCaret(Tell tell)
 {
-    const qint64 anchor = m_document.offsetOf(m_anchor);
-    const qint64 caret = m_document.offsetOf(m_caret);
-    const bool changed = caret != m_toldCaret || anchor != m_toldAnchor;
-    const bool caretMoved =
-        tell == Tell::caretAnyway || m_editMovedCaret.value_or(caret != m_toldCaret);
-    const bool hadSelection = m_toldAnchor != m_toldCaret;
-    m_toldAnchor = anchor;
-    m_toldCaret = caret;
-    m_editMovedCaret.reset();
-    if (!QAccessible::isActive())
-        return;
-    const auto told = [](qint64 offset) { return clampedToInt(offset); };
-    const bool forced = tell == Tell::selectionAnyway || tell == Tell::selectionOnly;
-    if (forced || (changed && (hadSelection || anchor != caret))) {
-        QAccessibleTextSelectionEvent event(this, told(std::min(anchor, caret)),
-                                            told(std::max(anchor, caret)));
-        event.setCursorPosition(told(caret));
-        QAccessible::updateAccessibility(&event);
-    }
-    if (caretMoved && tell != Tell::selectionOnly) {
-        QAccessibleTextCursorEvent event(this, told(caret));
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-bool TextView::toldWhole(qint64 removed, qint64 inserted)
-{
-    return removed <= longestNotifiedText && inserted <= longestNotifiedText;
-}
-
-void TextView::announceTextChange(qint64 offset, const QString& removed, const QString& inserted)
-{
-    // As Qt's boxes tell it: an insertion, a removal, or both at once. The
-    // removal carries the text that went (Qt's carries as many spaces), so
-    // that a screen reader can say what Backspace took.
-    const int at = clampedToInt(offset);
-    if (removed.isEmpty() && inserted.isEmpty())
-        return;
-    if (removed.isEmpty()) {
-        QAccessibleTextInsertEvent event(this, at, inserted);
-        QAccessible::updateAccessibility(&event);
-    } else if (inserted.isEmpty()) {
-        QAccessibleTextRemoveEvent event(this, at, removed);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextUpdateEvent event(this, at, removed, inserted);
-        QAccessible::updateAccessibility(&event);
-    }
+    m_announcer->caret(
+        m_document.offsetOf(m_anchor), m_document.offsetOf(m_caret),
+        {.selectionAnyway = tell == Tell::selectionAnyway || tell == Tell::selectionOnly,
+         .caretAnyway = tell == Tell::caretAnyway,
+         .caret = tell != Tell::selectionOnly});
 }
 
 } // namespace runtime::qt

@@ -21,6 +21,7 @@ class QPainter;
 namespace runtime::qt {
 
 class ShownLines;
+class TextAnnouncer;
 class TextLines;
 struct VisualLine;
 
@@ -172,16 +173,9 @@ private:
     void drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
                                const QTextLayout& layout, QPointF origin) const;
 
-    // Tells a screen reader where the caret and the selection are, when
-    // either has moved since it was last told, as Qt's text boxes tell it:
-    // a selection that changes, appears or goes, then the caret when it
-    // moved (an edit that took it elsewhere and back moved it).
+    // Tells a screen reader where the caret and the selection are (see
+    // TextAnnouncer::caret).
     void announceCaret(Tell tell);
-    // Tells a screen reader that `removed` went and `inserted` came at
-    // `offset`, when it listens and the texts are short enough to tell.
-    void announceTextChange(qint64 offset, const QString& removed, const QString& inserted);
-    // Whether a change of that many characters is told with its text.
-    static bool toldWhole(qint64 removed, qint64 inserted);
 
     TextDocument m_document;
     // How the document wraps at the width, and which of its lines are in sight.
@@ -208,6 +202,7 @@ private:
     const OutOfSight& outOfSight() const;
     std::unique_ptr<TextLines> m_lines;
     std::unique_ptr<ShownLines> m_shown;
+    std::unique_ptr<TextAnnouncer> m_announcer; // what a screen reader hears
     TextPosition m_anchor;
     TextPosition m_caret;
     qreal m_wantedX = -1; // kept while moving up and down
@@ -215,13 +210,6 @@ private:
     // The caret's height in the viewport when paging began; kept while only
     // the page keys move the caret.
     std::optional<qreal> m_pageCaretY;
-    // The offsets of the anchor and the caret a screen reader was last told
-    // (kept while none listens, as Qt's boxes keep them), and, right after an
-    // edit, whether it moved the caret (Qt's boxes tell an edit's move of the
-    // caret only when the text went from before it or came at it).
-    qint64 m_toldAnchor = 0;
-    qint64 m_toldCaret = 0;
-    std::optional<bool> m_editMovedCaret;
     // Lines the wheel has turned but not yet scrolled: a fraction, or what
     // is left of a turn the view could not follow.
     qreal m_wheelLines = 0;
