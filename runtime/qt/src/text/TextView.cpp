@@ -1,10 +1,10 @@
 #include "runtime/qt/text/TextView.h"
 
 #include "IntRange.h"
+#include "LayoutCache.h"
+#include "LinesInSight.h"
 #include "PromisedText.h"
-#include "ShownLines.h"
 #include "TextAnnouncer.h"
-#include "TextLines.h"
 #include "TextViewAccessible.h"
 
 #include <QAccessible>
@@ -24,7 +24,7 @@ namespace runtime::qt {
 
 namespace {
 
-constexpr qreal margin = ShownLines::margin;
+constexpr qreal margin = LinesInSight::margin;
 
 std::pair<TextPosition, TextPosition> ordered(TextSelection selection)
 {
@@ -35,8 +35,8 @@ std::pair<TextPosition, TextPosition> ordered(TextSelection selection)
 
 TextView::TextView(QWidget* parent)
     : QAbstractScrollArea(parent)
-    , m_lines(std::make_unique<TextLines>(m_document))
-    , m_shown(std::make_unique<ShownLines>(*m_lines))
+    , m_lines(std::make_unique<LayoutCache>(m_document))
+    , m_shown(std::make_unique<LinesInSight>(*m_lines))
     , m_announcer(std::make_unique<TextAnnouncer>(this))
 {
     installTextViewAccessibility();
@@ -254,7 +254,7 @@ void TextView::replaceBetween(TextPosition from, TextPosition to, qint64 inserte
     const bool tell = QAccessible::isActive() &&
                       TextAnnouncer::toldWhole(m_document.offsetOf(to) - offset, inserted);
     const QString removed = tell ? m_document.text(from, to) : QString();
-    const TextLines::Edit edit = m_lines->beforeEdit(from, to);
+    const LayoutCache::Edit edit = m_lines->beforeEdit(from, to);
     const TextPosition after = replace();
     m_lines->edited(edit);
     documentChanged();
@@ -293,7 +293,7 @@ void TextView::documentChanged(std::optional<TextPosition> caret)
 QRect TextView::characterRect(TextPosition position) const
 {
     position = m_document.clamped(position);
-    const ShownLine* shown = m_shown->find(m_lines->lineOf(position));
+    const LineInSight* shown = m_shown->find(m_lines->lineOf(position));
     if (!shown)
         return {};
     const qreal x = margin + m_lines->xOf(position);
@@ -303,7 +303,7 @@ QRect TextView::characterRect(TextPosition position) const
 
 const TextView::OutOfSight& TextView::outOfSight() const
 {
-    const std::vector<ShownLine>& shown = m_shown->lines();
+    const std::vector<LineInSight>& shown = m_shown->lines();
     const std::pair<qint64, qint64> span = m_shown->span();
     if (m_viewportOrigin && m_outOfSight.span == span)
         return m_outOfSight;
@@ -336,7 +336,7 @@ QRect TextView::characterExtents(qint64 offset) const
         return {out.left, clampedToInt(y), out.width, out.height};
     }
     const TextPosition position = m_document.positionAt(offset);
-    const ShownLine* line = m_shown->find(m_lines->lineOf(position));
+    const LineInSight* line = m_shown->find(m_lines->lineOf(position));
     if (!line)
         return {};
     const qreal x = margin + m_lines->xOf(position);
@@ -427,7 +427,7 @@ void TextView::paintEvent(QPaintEvent* event)
     const qsizetype caretChunk = m_lines->chunkAt(m_caret);
 
     // Each chunk in sight is drawn whole, placed by its first line in sight.
-    const std::vector<ShownLine>& shown = m_shown->lines();
+    const std::vector<LineInSight>& shown = m_shown->lines();
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const VisualLine& block = shown[i].line;
         if (i > 0 && block.paragraph == shown[i - 1].line.paragraph &&
@@ -571,7 +571,7 @@ void TextView::ensureVisible(TextPosition position)
     }
     // As in Qt's box, a line is in sight when its glyphs end above the
     // bottom edge, though the space below them may not.
-    const ShownLine* shown = m_shown->find(wanted);
+    const LineInSight* shown = m_shown->find(wanted);
     if (shown && shown->y + m_lines->glyphHeight(wanted) < viewport()->height())
         return;
     setTop(m_shown->topShowingLast(wanted));

@@ -2,8 +2,8 @@
 // context menu.
 #include "runtime/qt/text/TextView.h"
 
-#include "ShownLines.h"
-#include "TextLines.h"
+#include "LayoutCache.h"
+#include "LinesInSight.h"
 #include "TextMotion.h"
 
 #include <QApplication>
@@ -280,7 +280,7 @@ void TextView::turnPage(bool down, Move move)
     ensureVisible(m_caret);
     const VisualLine caretLine = m_lines->lineOf(m_caret);
     if (!m_pageCaretY) {
-        const ShownLine* shown = m_shown->find(caretLine);
+        const LineInSight* shown = m_shown->find(caretLine);
         m_pageCaretY = shown ? shown->y : 0;
     }
     const qreal remembered = *m_pageCaretY;
@@ -409,8 +409,8 @@ void TextView::extendByWords(TextPosition position, int x, bool reveal)
     const VisualLine line = m_lines->lineOf(start);
     if (end == start || m_lines->lineOf(end) != line)
         return;
-    const qreal startX = m_lines->xOf(start) + ShownLines::margin;
-    const qreal endX = m_lines->xOf(end) + ShownLines::margin;
+    const qreal startX = m_lines->xOf(start) + LinesInSight::margin;
+    const qreal endX = m_lines->xOf(end) + LinesInSight::margin;
     if (x < startX || x > endX)
         return;
     const TextPosition anchor = position < m_clickedWord->caret ? wordEnd : wordStart;

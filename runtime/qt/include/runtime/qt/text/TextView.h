@@ -20,9 +20,9 @@ class QPainter;
 
 namespace runtime::qt {
 
-class ShownLines;
+class LinesInSight;
 class TextAnnouncer;
-class TextLines;
+class LayoutCache;
 struct VisualLine;
 
 // A multi-line text box for texts of any size. It holds the text's bytes as
@@ -200,8 +200,8 @@ private:
     };
     mutable OutOfSight m_outOfSight;
     const OutOfSight& outOfSight() const;
-    std::unique_ptr<TextLines> m_lines;
-    std::unique_ptr<ShownLines> m_shown;
+    std::unique_ptr<LayoutCache> m_lines;
+    std::unique_ptr<LinesInSight> m_shown;
     std::unique_ptr<TextAnnouncer> m_announcer; // what a screen reader hears
     TextPosition m_anchor;
     TextPosition m_caret;

@@ -1,4 +1,4 @@
-#include "text/ShownLines.h"
+#include "text/LinesInSight.h"
 
 #include <QFontDatabase>
 #include <QTest>
@@ -8,10 +8,10 @@
 
 using namespace Qt::StringLiterals;
 
-using runtime::qt::ShownLine;
-using runtime::qt::ShownLines;
+using runtime::qt::LayoutCache;
+using runtime::qt::LineInSight;
+using runtime::qt::LinesInSight;
 using runtime::qt::TextDocument;
-using runtime::qt::TextLines;
 using runtime::qt::VisualLine;
 
 namespace {
@@ -36,8 +36,8 @@ struct Layout
     qreal lineHeight() { return lines.height({}); }
 
     TextDocument document;
-    TextLines lines;
-    ShownLines shown;
+    LayoutCache lines;
+    LinesInSight shown;
 };
 
 VisualLine paragraph(qsizetype index)
@@ -47,7 +47,7 @@ VisualLine paragraph(qsizetype index)
 
 } // namespace
 
-class ShownLinesTest : public QObject
+class LinesInSightTest : public QObject
 {
     Q_OBJECT
 
@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(layout.shown.top(), paragraph(0));
         const auto& lines = layout.shown.lines();
         QCOMPARE(lines.size(), 3u);
-        QCOMPARE(lines.front().y, ShownLines::margin);
+        QCOMPARE(lines.front().y, LinesInSight::margin);
         QCOMPARE(lines[1].y, lines[0].bottom());
         QCOMPARE(layout.shown.wholeLineCount(), 3);
     }
@@ -70,12 +70,12 @@ private slots:
         layout.shown.setTop(paragraph(99));
         const VisualLine top = layout.shown.top();
         QVERIFY(top < paragraph(99));
-        const ShownLine& last = layout.shown.lines().back();
+        const LineInSight& last = layout.shown.lines().back();
         QCOMPARE(last.line, paragraph(99));
         // Room is kept for both margins, as when the whole text fits.
-        QVERIFY(last.bottom() + 2 * ShownLines::margin <= 200);
+        QVERIFY(last.bottom() + 2 * LinesInSight::margin <= 200);
         // One line further up and the end would no longer fit so.
-        QVERIFY(last.bottom() + layout.lineHeight() + 2 * ShownLines::margin > 200);
+        QVERIFY(last.bottom() + layout.lineHeight() + 2 * LinesInSight::margin > 200);
         QCOMPARE(layout.shown.lastTop(), top);
     }
 
@@ -84,7 +84,7 @@ private slots:
         Layout layout(100, 200);
         layout.shown.setTop(layout.shown.topShowingLast(paragraph(50)));
         QCOMPARE(layout.shown.lastWholeLine().line, paragraph(50));
-        QVERIFY(layout.shown.lastWholeLine().bottom() + ShownLines::margin <= 200);
+        QVERIFY(layout.shown.lastWholeLine().bottom() + LinesInSight::margin <= 200);
         // Off the first line, no margin lies above the top line.
         QCOMPARE(layout.shown.lines().front().y, 0.0);
     }
@@ -95,10 +95,10 @@ private slots:
     void pagesTurnByTheLinesInSightAndKeepTheCaretsHeight()
     {
         Layout layout(100, 200);
-        const std::vector<ShownLine> before = layout.shown.lines();
+        const std::vector<LineInSight> before = layout.shown.lines();
         const qreal caretY = before[3].y;
         const auto cut = std::find_if(before.begin(), before.end(),
-                                      [](const ShownLine& s) { return s.bottom() > 200; });
+                                      [](const LineInSight& s) { return s.bottom() > 200; });
         const qsizetype page =
             cut != before.end() ? cut->line.paragraph : before.back().line.paragraph + 1;
         // The margin above the first line has scrolled away, so the first
@@ -134,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ShownLinesTest)
-#include "ShownLinesTest.moc"
+QTEST_MAIN(LinesInSightTest)
+#include "LinesInSightTest.moc"

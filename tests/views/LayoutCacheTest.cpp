@@ -1,7 +1,7 @@
 // Long paragraphs wrap where one layout of the whole paragraph wraps them,
 // as Qt's text box lays out a paragraph, however far down they are laid out
 // and after edits that keep the lines found before.
-#include "text/TextLines.h"
+#include "text/LayoutCache.h"
 
 #include <QTest>
 #include <QTextLayout>
@@ -11,8 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
+using runtime::qt::LayoutCache;
 using runtime::qt::TextDocument;
-using runtime::qt::TextLines;
 using runtime::qt::TextPosition;
 using runtime::qt::VisualLine;
 
@@ -72,7 +72,7 @@ std::vector<qsizetype> oneLayoutsStarts(const QString& paragraph, qreal width)
 }
 
 // The first paragraph's.
-std::vector<qsizetype> startsGoingDown(TextLines& lines)
+std::vector<qsizetype> startsGoingDown(LayoutCache& lines)
 {
     std::vector<qsizetype> starts;
     VisualLine line;
@@ -82,7 +82,7 @@ std::vector<qsizetype> startsGoingDown(TextLines& lines)
     return starts;
 }
 
-std::vector<qsizetype> startsGoingUpFromTheEnd(TextLines& lines)
+std::vector<qsizetype> startsGoingUpFromTheEnd(LayoutCache& lines)
 {
     std::vector<qsizetype> starts;
     VisualLine line = lines.lastLine();
@@ -106,18 +106,18 @@ struct Paragraph
     // the lines, as the text box does.
     void replace(qsizetype column, qsizetype removed, const QString& text)
     {
-        const TextLines::Edit edit = lines.beforeEdit({0, column}, {0, column + removed});
+        const LayoutCache::Edit edit = lines.beforeEdit({0, column}, {0, column + removed});
         document.replace({0, column}, {0, column + removed}, text);
         lines.edited(edit);
     }
 
     TextDocument document;
-    TextLines lines;
+    LayoutCache lines;
 };
 
 } // namespace
 
-class TextLinesTest : public QObject
+class LayoutCacheTest : public QObject
 {
     Q_OBJECT
 
@@ -174,7 +174,7 @@ private slots:
         const qreal width = 257;
         const QString text = prose((qsizetype(1) << 20) + 7000);
         Paragraph paragraph(text, width);
-        TextLines& lines = paragraph.lines;
+        LayoutCache& lines = paragraph.lines;
         const std::vector<qsizetype> starts = startsGoingDown(lines);
         QCOMPARE(starts.front(), 0);
         for (std::size_t i = 1; i < starts.size(); ++i)
@@ -253,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TextLinesTest)
-#include "TextLinesTest.moc"
+QTEST_MAIN(LayoutCacheTest)
+#include "LayoutCacheTest.moc"

@@ -1,4 +1,4 @@
-#include "LineStarts.h"
+#include "ExactWrap.h"
 
 #include <QTextOption>
 
@@ -30,7 +30,7 @@ bool anyIn(const std::vector<qsizetype>& sorted, qsizetype from, qsizetype to)
     return first != sorted.end() && *first < to;
 }
 
-void addChunk(LineStarts::Chunks& chunks, qsizetype start, qsizetype firstLine)
+void addChunk(ExactWrap::Chunks& chunks, qsizetype start, qsizetype firstLine)
 {
     chunks.starts.push_back(start);
     chunks.firstLines.push_back(firstLine);
@@ -38,12 +38,12 @@ void addChunk(LineStarts::Chunks& chunks, qsizetype start, qsizetype firstLine)
 
 } // namespace
 
-LineStarts::LineStarts(const TextDocument& document)
+ExactWrap::ExactWrap(const TextDocument& document)
     : m_document(document)
 {
 }
 
-LineStarts::Paragraph& LineStarts::paragraphOf(qsizetype paragraph) const
+ExactWrap::Paragraph& ExactWrap::paragraphOf(qsizetype paragraph) const
 {
     const std::uint32_t key = m_document.paragraphKey(paragraph);
     const auto found = m_paragraphs.find(key);
@@ -57,20 +57,20 @@ LineStarts::Paragraph& LineStarts::paragraphOf(qsizetype paragraph) const
     return made;
 }
 
-bool LineStarts::complete(qsizetype paragraph) const
+bool ExactWrap::complete(qsizetype paragraph) const
 {
     const auto found = m_paragraphs.find(m_document.paragraphKey(paragraph));
     return found != m_paragraphs.end() && found->second.chunks->complete;
 }
 
-qsizetype LineStarts::lookahead() const
+qsizetype ExactWrap::lookahead() const
 {
     // Where a line ends depends on the words after it as far as the next
     // line could reach, and no glyph is narrower than a pixel.
     return qsizetype(m_width) + 64;
 }
 
-void LineStarts::scanItems(qsizetype paragraph, Chunks& chunks, qsizetype to) const
+void ExactWrap::scanItems(qsizetype paragraph, Chunks& chunks, qsizetype to) const
 {
     to = std::min(to, m_document.paragraphLength(paragraph));
     if (!chunks.latin || chunks.scanned >= to)
@@ -91,8 +91,8 @@ void LineStarts::scanItems(qsizetype paragraph, Chunks& chunks, qsizetype to) co
     chunks.scanned = to;
 }
 
-std::unique_ptr<QTextLayout> LineStarts::shaped(qsizetype paragraph, qsizetype from,
-                                                qsizetype to) const
+std::unique_ptr<QTextLayout> ExactWrap::shaped(qsizetype paragraph, qsizetype from,
+                                               qsizetype to) const
 {
     auto layout =
         std::make_unique<QTextLayout>(m_document.paragraphText(paragraph, from, to - from), m_font);
@@ -120,8 +120,8 @@ std::unique_ptr<QTextLayout> LineStarts::shaped(qsizetype paragraph, qsizetype f
     return layout;
 }
 
-std::vector<qsizetype> LineStarts::trustedStarts(qsizetype paragraph, Chunks& chunks,
-                                                 qsizetype from) const
+std::vector<qsizetype> ExactWrap::trustedStarts(qsizetype paragraph, Chunks& chunks,
+                                                qsizetype from) const
 {
     // Item cuts are looked for beyond the window, for the chunks of before
     // an edit to be checked against (see takeChunkOfBefore).
@@ -148,8 +148,8 @@ std::vector<qsizetype> LineStarts::trustedStarts(qsizetype paragraph, Chunks& ch
 // chunks of before are taken as they were wherever they are sure to be the
 // same. So the lines are found only as far down the paragraph as they are
 // needed, and once.
-const LineStarts::Chunks& LineStarts::find(qsizetype paragraph, qsizetype column, qsizetype chunks,
-                                           qsizetype line) const
+const ExactWrap::Chunks& ExactWrap::find(qsizetype paragraph, qsizetype column, qsizetype chunks,
+                                         qsizetype line) const
 {
     Paragraph& found = paragraphOf(paragraph);
     Chunks& own = *found.chunks;
@@ -181,7 +181,7 @@ const LineStarts::Chunks& LineStarts::find(qsizetype paragraph, qsizetype column
     return own;
 }
 
-bool LineStarts::takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const
+bool ExactWrap::takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const
 {
     const qsizetype length = m_document.paragraphLength(paragraph);
     const Chunks& before = *found.before;
@@ -216,8 +216,8 @@ bool LineStarts::takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const
     return true;
 }
 
-void LineStarts::edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column,
-                        qsizetype removed, qsizetype inserted, bool sameAfter)
+void ExactWrap::edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column,
+                       qsizetype removed, qsizetype inserted, bool sameAfter)
 {
     const auto old = m_paragraphs.find(oldKey);
     if (old == m_paragraphs.end())

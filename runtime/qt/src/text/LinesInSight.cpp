@@ -1,4 +1,4 @@
-#include "ShownLines.h"
+#include "LinesInSight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,19 +7,19 @@
 
 namespace runtime::qt {
 
-ShownLines::ShownLines(TextLines& lines)
+LinesInSight::LinesInSight(LayoutCache& lines)
     : m_lines(lines)
 {
     becomeStale();
 }
 
-void ShownLines::becomeStale()
+void LinesInSight::becomeStale()
 {
     m_shown.clear();
     m_span = {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
 }
 
-void ShownLines::setTop(const VisualLine& top)
+void LinesInSight::setTop(const VisualLine& top)
 {
     const VisualLine old = m_top;
     putTop(notPastLastTop(m_lines.clamped(top)));
@@ -33,12 +33,12 @@ void ShownLines::setTop(const VisualLine& top)
 // were; its lines then sit that fraction off their place until a scroll of
 // less than a pixel sets it back. Ours does the same, so that a click or a
 // page turn near a line's edge lands where it lands in Qt's.
-void ShownLines::keepPhase(const VisualLine& oldTop)
+void LinesInSight::keepPhase(const VisualLine& oldTop)
 {
     keepPhase(oldTop, topOffset(oldTop));
 }
 
-void ShownLines::keepPhase(const VisualLine& oldTop, qreal oldOffset)
+void LinesInSight::keepPhase(const VisualLine& oldTop, qreal oldOffset)
 {
     // How far the text moved up, in whole pixels (every line is a whole
     // number of pixels high). Past a few pages only the direction matters:
@@ -59,7 +59,7 @@ void ShownLines::keepPhase(const VisualLine& oldTop, qreal oldOffset)
     m_phase = whole == 0 ? 0 : scrolled - whole;
 }
 
-qreal ShownLines::topOffset(const VisualLine& top) const
+qreal LinesInSight::topOffset(const VisualLine& top) const
 {
     // Only the first line of the text has the margin above it. As in Qt's
     // text box, a top line that goes on from the line above starts where the
@@ -74,7 +74,7 @@ qreal ShownLines::topOffset(const VisualLine& top) const
     return m_lines.height(above) - m_lines.glyphHeight(above);
 }
 
-void ShownLines::setHeight(qreal height)
+void LinesInSight::setHeight(qreal height)
 {
     if (height == m_height)
         return;
@@ -82,13 +82,13 @@ void ShownLines::setHeight(qreal height)
     becomeStale();
 }
 
-void ShownLines::putTop(const VisualLine& top)
+void LinesInSight::putTop(const VisualLine& top)
 {
     m_top = top;
     m_topNumber = m_lines.numberInParagraph(top);
 }
 
-void ShownLines::invalidate()
+void LinesInSight::invalidate()
 {
     // As in Qt's text box, the top keeps its paragraph and its line number
     // there; when an edit has left the paragraph fewer lines, the view goes
@@ -121,7 +121,7 @@ void ShownLines::invalidate()
     becomeStale();
 }
 
-void ShownLines::reset()
+void LinesInSight::reset()
 {
     // Qt's box first empties its document, which leaves one empty
     // paragraph, and scrolls there from its old top. From a top in a later
@@ -139,7 +139,7 @@ void ShownLines::reset()
     becomeStale();
 }
 
-qreal ShownLines::scrolledInTopParagraph() const
+qreal LinesInSight::scrolledInTopParagraph() const
 {
     // Lines above the top in its paragraph, counted as far as a few pages;
     // the rest, where the lines are numbered, as high as the top line.
@@ -156,8 +156,8 @@ qreal ShownLines::scrolledInTopParagraph() const
     return above - textTop();
 }
 
-std::optional<qreal> ShownLines::scrolledBetween(const VisualLine& from, const VisualLine& to,
-                                                 qreal bound) const
+std::optional<qreal> LinesInSight::scrolledBetween(const VisualLine& from, const VisualLine& to,
+                                                   qreal bound) const
 {
     const bool down = from < to;
     VisualLine line = down ? from : to;
@@ -171,12 +171,12 @@ std::optional<qreal> ShownLines::scrolledBetween(const VisualLine& from, const V
     return down ? moved : -moved;
 }
 
-qreal ShownLines::textTop() const
+qreal LinesInSight::textTop() const
 {
     return topOffset(m_top) - m_phase;
 }
 
-const std::vector<ShownLine>& ShownLines::lines() const
+const std::vector<LineInSight>& LinesInSight::lines() const
 {
     if (!m_shown.empty())
         return m_shown;
@@ -193,25 +193,25 @@ const std::vector<ShownLine>& ShownLines::lines() const
     return m_shown;
 }
 
-const ShownLine* ShownLines::find(const VisualLine& line) const
+const LineInSight* LinesInSight::find(const VisualLine& line) const
 {
-    const std::vector<ShownLine>& shown = lines();
+    const std::vector<LineInSight>& shown = lines();
     const auto found = std::find_if(shown.begin(), shown.end(),
-                                    [&line](const ShownLine& s) { return s.line == line; });
+                                    [&line](const LineInSight& s) { return s.line == line; });
     return found == shown.end() ? nullptr : &*found;
 }
 
-const ShownLine& ShownLines::at(qreal y) const
+const LineInSight& LinesInSight::at(qreal y) const
 {
-    const std::vector<ShownLine>& shown = lines();
+    const std::vector<LineInSight>& shown = lines();
     const auto found = std::find_if(shown.begin(), shown.end(),
-                                    [y](const ShownLine& s) { return y < s.bottom(); });
+                                    [y](const LineInSight& s) { return y < s.bottom(); });
     return found == shown.end() ? shown.back() : *found;
 }
 
-std::pair<VisualLine, qreal> ShownLines::lineAt(qreal y) const
+std::pair<VisualLine, qreal> LinesInSight::lineAt(qreal y) const
 {
-    const std::vector<ShownLine>& shown = lines();
+    const std::vector<LineInSight>& shown = lines();
     VisualLine line = shown.front().line;
     qreal top = shown.front().y;
     if (y < top) {
@@ -219,7 +219,7 @@ std::pair<VisualLine, qreal> ShownLines::lineAt(qreal y) const
             top -= m_lines.height(line);
         return {line, top};
     }
-    const ShownLine& found = at(y);
+    const LineInSight& found = at(y);
     line = found.line;
     top = found.y;
     for (VisualLine next = line; y >= top + m_lines.height(line) && m_lines.next(next);) {
@@ -229,33 +229,34 @@ std::pair<VisualLine, qreal> ShownLines::lineAt(qreal y) const
     return {line, top};
 }
 
-int ShownLines::wholeLineCount() const
+int LinesInSight::wholeLineCount() const
 {
-    const std::vector<ShownLine>& shown = lines();
-    const auto whole = std::count_if(shown.begin(), shown.end(),
-                                     [this](const ShownLine& s) { return s.bottom() <= m_height; });
+    const std::vector<LineInSight>& shown = lines();
+    const auto whole = std::count_if(shown.begin(), shown.end(), [this](const LineInSight& s) {
+        return s.bottom() <= m_height;
+    });
     return std::max(1, int(whole));
 }
 
-VisualLine ShownLines::lastTop() const
+VisualLine LinesInSight::lastTop() const
 {
     return topAbove(m_lines.lastLine(), lastPageRoom());
 }
 
-qreal ShownLines::lastPageRoom() const
+qreal LinesInSight::lastPageRoom() const
 {
     // Room for both margins: when every line fits, the first line's top one
     // is shown too. Qt's box leaves a pixel more below the text's end.
     return m_height - 2 * margin - 1;
 }
 
-bool ShownLines::atLastTop() const
+bool LinesInSight::atLastTop() const
 {
     VisualLine next = m_top;
     return !m_lines.next(next) || notPastLastTop(next) == m_top;
 }
 
-VisualLine ShownLines::notPastLastTop(const VisualLine& top) const
+VisualLine LinesInSight::notPastLastTop(const VisualLine& top) const
 {
     // Below lastTop() the lines from the top to the end fit in the room it
     // leaves; above it they do not.
@@ -270,7 +271,7 @@ VisualLine ShownLines::notPastLastTop(const VisualLine& top) const
     return std::min(top, topAbove(line, room));
 }
 
-int ShownLines::lastPageLineCount() const
+int LinesInSight::lastPageLineCount() const
 {
     int count = 1;
     for (VisualLine line = lastTop(); m_lines.next(line);)
@@ -278,7 +279,7 @@ int ShownLines::lastPageLineCount() const
     return count;
 }
 
-VisualLine ShownLines::topShowingLast(const VisualLine& line) const
+VisualLine LinesInSight::topShowingLast(const VisualLine& line) const
 {
     // As in Qt's text box, a line scrolled into sight from below may touch
     // the bottom edge with its glyphs, the space below them cut off; only
@@ -295,14 +296,14 @@ VisualLine ShownLines::topShowingLast(const VisualLine& line) const
     return lower.paragraph == 0 ? lower : VisualLine{.paragraph = 1};
 }
 
-std::optional<VisualLine> ShownLines::pageDown(const VisualLine& caretLine, qreal remembered)
+std::optional<VisualLine> LinesInSight::pageDown(const VisualLine& caretLine, qreal remembered)
 {
     std::optional<VisualLine> target;
     // As in Qt's box, the new top is in the first paragraph not wholly in
     // sight: its first line whose glyphs reach below the bottom, or the
     // line after the lines shown. When all down to the text's end is in
     // sight, the view stays and the caret goes to the last line.
-    const std::vector<ShownLine>& shown = lines();
+    const std::vector<LineInSight>& shown = lines();
     auto cut = shown.end();
     bool paragraphCut = false;
     for (auto s = shown.begin(); s != shown.end(); ++s) {
@@ -337,7 +338,7 @@ std::optional<VisualLine> ShownLines::pageDown(const VisualLine& caretLine, qrea
     }
     const qreal caretY = endInSight ? std::numeric_limits<qreal>::infinity() : remembered;
     // The caret goes down to the first line at or below its old height.
-    for (const ShownLine& s : lines()) {
+    for (const LineInSight& s : lines()) {
         if (s.line > caretLine && s.y >= caretY) {
             target = s.line;
             break;
@@ -351,7 +352,7 @@ std::optional<VisualLine> ShownLines::pageDown(const VisualLine& caretLine, qrea
     return target;
 }
 
-std::optional<VisualLine> ShownLines::pageUp(const VisualLine& caretLine, qreal remembered)
+std::optional<VisualLine> LinesInSight::pageUp(const VisualLine& caretLine, qreal remembered)
 {
     std::optional<VisualLine> target;
     // The new top is the highest line from which the lines above the old
@@ -385,7 +386,7 @@ std::optional<VisualLine> ShownLines::pageUp(const VisualLine& caretLine, qreal 
     // line shown lies below that height (the caret was on a line drawn
     // partly above the top), that is the line above the top, which the
     // view then scrolls to.
-    for (const ShownLine& s : lines()) {
+    for (const LineInSight& s : lines()) {
         if (s.line >= caretLine)
             break;
         if (s.y <= caretY)
@@ -398,7 +399,7 @@ std::optional<VisualLine> ShownLines::pageUp(const VisualLine& caretLine, qreal 
     return target;
 }
 
-VisualLine ShownLines::topAbove(const VisualLine& line, qreal room) const
+VisualLine LinesInSight::topAbove(const VisualLine& line, qreal room) const
 {
     VisualLine top = line;
     qreal used = m_lines.height(line);

@@ -1,4 +1,4 @@
-#include "TextLines.h"
+#include "LayoutCache.h"
 
 #include <QTextOption>
 
@@ -13,7 +13,7 @@ constexpr qsizetype chunkSize = 2048;
 // How far back from a chunk's nominal end a space is looked for.
 constexpr qsizetype spaceSearch = 256;
 // A paragraph up to this long wraps exactly as one layout of it would; see
-// LineStarts. Finding where its lines start takes laying it out from its
+// ExactWrap. Finding where its lines start takes laying it out from its
 // start as far as it is shown, once for each width, which at this length
 // is still a moment (far less than Qt's own box takes to show it; see the
 // benchmark); past it, the cost would grow without bound.
@@ -21,42 +21,42 @@ constexpr qsizetype wrappedWhole = qsizetype(1) << 20;
 
 } // namespace
 
-TextLines::TextLines(const TextDocument& document)
+LayoutCache::LayoutCache(const TextDocument& document)
     : m_document(document)
-    , m_lineStarts(document)
+    , m_exactWrap(document)
 {
 }
 
-void TextLines::setFont(const QFont& font)
+void LayoutCache::setFont(const QFont& font)
 {
     m_font = font;
-    m_lineStarts.setFont(font);
+    m_exactWrap.setFont(font);
     clear();
 }
 
-void TextLines::setWidth(qreal width)
+void LayoutCache::setWidth(qreal width)
 {
     width = std::max<qreal>(width, 1);
     if (width == m_width)
         return;
     m_width = width;
-    m_lineStarts.setWidth(width);
+    m_exactWrap.setWidth(width);
     clear();
 }
 
-void TextLines::clear()
+void LayoutCache::clear()
 {
     m_layouts.clear();
-    m_lineStarts.clear();
+    m_exactWrap.clear();
 }
 
-bool TextLines::wrapsWhole(qsizetype paragraph) const
+bool LayoutCache::wrapsWhole(qsizetype paragraph) const
 {
     const qsizetype length = m_document.paragraphLength(paragraph);
     return length > chunkSize && length <= wrappedWhole;
 }
 
-TextLines::Edit TextLines::beforeEdit(TextPosition from, TextPosition to) const
+LayoutCache::Edit LayoutCache::beforeEdit(TextPosition from, TextPosition to) const
 {
     return {from,
             to.column - from.column,
@@ -66,7 +66,7 @@ TextLines::Edit TextLines::beforeEdit(TextPosition from, TextPosition to) const
             from.paragraph == to.paragraph};
 }
 
-void TextLines::edited(const Edit& edit)
+void LayoutCache::edited(const Edit& edit)
 {
     const qsizetype paragraph = edit.from.paragraph;
     if (!wrapsWhole(paragraph))
@@ -75,24 +75,24 @@ void TextLines::edited(const Edit& edit)
     const bool within = edit.withinParagraph && edit.paragraphs == m_document.paragraphCount();
     const qsizetype inserted =
         m_document.paragraphLength(paragraph) - (edit.oldLength - edit.removed);
-    m_lineStarts.edited(paragraph, edit.oldKey, edit.from.column, within ? edit.removed : 0,
-                        within ? inserted : 0, within);
+    m_exactWrap.edited(paragraph, edit.oldKey, edit.from.column, within ? edit.removed : 0,
+                       within ? inserted : 0, within);
 }
 
-qsizetype TextLines::chunkCount(qsizetype paragraph) const
+qsizetype LayoutCache::chunkCount(qsizetype paragraph) const
 {
     const qsizetype length = m_document.paragraphLength(paragraph);
     if (wrapsWhole(paragraph))
-        return qsizetype(m_lineStarts.find(paragraph, length, 0).starts.size());
+        return qsizetype(m_exactWrap.find(paragraph, length, 0).starts.size());
     return std::max<qsizetype>(1, (length + chunkSize - 1) / chunkSize);
 }
 
-qsizetype TextLines::chunkStart(qsizetype paragraph, qsizetype chunk) const
+qsizetype LayoutCache::chunkStart(qsizetype paragraph, qsizetype chunk) const
 {
     if (chunk <= 0)
         return 0;
     if (wrapsWhole(paragraph)) {
-        const LineStarts::Chunks& found = m_lineStarts.find(paragraph, -1, chunk);
+        const ExactWrap::Chunks& found = m_exactWrap.find(paragraph, -1, chunk);
         return chunk < qsizetype(found.starts.size()) ? found.starts[std::size_t(chunk)]
                                                       : m_document.paragraphLength(paragraph);
     }
@@ -106,11 +106,11 @@ qsizetype TextLines::chunkStart(qsizetype paragraph, qsizetype chunk) const
     return space < 0 ? nominal : nominal - spaceSearch + space + 1;
 }
 
-qsizetype TextLines::chunkAt(TextPosition position) const
+qsizetype LayoutCache::chunkAt(TextPosition position) const
 {
     if (wrapsWhole(position.paragraph)) {
         const std::vector<qsizetype>& starts =
-            m_lineStarts.find(position.paragraph, position.column, 0).starts;
+            m_exactWrap.find(position.paragraph, position.column, 0).starts;
         const auto after = std::upper_bound(starts.begin(), starts.end(), position.column);
         return std::max<qsizetype>(0, (after - starts.begin()) - 1);
     }
@@ -123,7 +123,7 @@ qsizetype TextLines::chunkAt(TextPosition position) const
     return chunk;
 }
 
-const QTextLayout& TextLines::layout(qsizetype paragraph, qsizetype chunk)
+const QTextLayout& LayoutCache::layout(qsizetype paragraph, qsizetype chunk)
 {
     const quint64 key = (quint64(m_document.paragraphKey(paragraph)) << 32) | quint64(chunk);
     if (QTextLayout* cached = m_layouts.object(key))
@@ -142,15 +142,15 @@ const QTextLayout& TextLines::layout(qsizetype paragraph, qsizetype chunk)
     return *kept;
 }
 
-std::unique_ptr<QTextLayout> TextLines::layoutWithPreedit(qsizetype paragraph, qsizetype chunk,
-                                                          int preeditColumn,
-                                                          const QString& preedit) const
+std::unique_ptr<QTextLayout> LayoutCache::layoutWithPreedit(qsizetype paragraph, qsizetype chunk,
+                                                            int preeditColumn,
+                                                            const QString& preedit) const
 {
     const qsizetype start = chunkStart(paragraph, chunk);
     const qsizetype end = chunkStart(paragraph, chunk + 1);
     std::unique_ptr<QTextLayout> layout;
     if (wrapsWhole(paragraph) && preedit.isEmpty()) {
-        layout = m_lineStarts.shaped(paragraph, start, end);
+        layout = m_exactWrap.shaped(paragraph, start, end);
     } else {
         layout = std::make_unique<QTextLayout>(
             m_document.paragraphText(paragraph, start, end - start), m_font);
@@ -172,7 +172,7 @@ std::unique_ptr<QTextLayout> TextLines::layoutWithPreedit(qsizetype paragraph, q
     return layout;
 }
 
-VisualLine TextLines::lineOf(TextPosition position)
+VisualLine LayoutCache::lineOf(TextPosition position)
 {
     position = m_document.clamped(position);
     const qsizetype chunk = chunkAt(position);
@@ -184,32 +184,32 @@ VisualLine TextLines::lineOf(TextPosition position)
     return {position.paragraph, chunk, std::max(line, 0)};
 }
 
-VisualLine TextLines::lastLine()
+VisualLine LayoutCache::lastLine()
 {
     return lineOf(m_document.end());
 }
 
-bool TextLines::endIsFound() const
+bool LayoutCache::endIsFound() const
 {
     const qsizetype last = m_document.paragraphCount() - 1;
     if (!wrapsWhole(last))
         return true;
-    return m_lineStarts.complete(last);
+    return m_exactWrap.complete(last);
 }
 
-bool TextLines::isLast(VisualLine line)
+bool LayoutCache::isLast(VisualLine line)
 {
     return !next(line);
 }
 
-bool TextLines::hasChunk(qsizetype paragraph, qsizetype chunk) const
+bool LayoutCache::hasChunk(qsizetype paragraph, qsizetype chunk) const
 {
     if (wrapsWhole(paragraph))
-        return chunk < qsizetype(m_lineStarts.find(paragraph, -1, chunk).starts.size());
+        return chunk < qsizetype(m_exactWrap.find(paragraph, -1, chunk).starts.size());
     return chunk < chunkCount(paragraph);
 }
 
-bool TextLines::next(VisualLine& line)
+bool LayoutCache::next(VisualLine& line)
 {
     if (line.line + 1 < layout(line.paragraph, line.chunk).lineCount()) {
         ++line.line;
@@ -226,7 +226,7 @@ bool TextLines::next(VisualLine& line)
     return false;
 }
 
-bool TextLines::previous(VisualLine& line)
+bool LayoutCache::previous(VisualLine& line)
 {
     if (line.line > 0) {
         --line.line;
@@ -244,23 +244,23 @@ bool TextLines::previous(VisualLine& line)
     return true;
 }
 
-qreal TextLines::height(const VisualLine& line)
+qreal LayoutCache::height(const VisualLine& line)
 {
     return textLine(line).height();
 }
 
-qreal TextLines::glyphHeight(const VisualLine& line)
+qreal LayoutCache::glyphHeight(const VisualLine& line)
 {
     const QTextLine text = textLine(line);
     return text.ascent() + text.descent();
 }
 
-TextPosition TextLines::start(const VisualLine& line)
+TextPosition LayoutCache::start(const VisualLine& line)
 {
     return {line.paragraph, chunkStart(line.paragraph, line.chunk) + textLine(line).textStart()};
 }
 
-TextPosition TextLines::end(const VisualLine& line, bool beforeWrap)
+TextPosition LayoutCache::end(const VisualLine& line, bool beforeWrap)
 {
     const QTextLine shown = textLine(line);
     const qsizetype chunkBegin = chunkStart(line.paragraph, line.chunk);
@@ -274,7 +274,7 @@ TextPosition TextLines::end(const VisualLine& line, bool beforeWrap)
     return {line.paragraph, end};
 }
 
-TextPosition TextLines::positionAtX(const VisualLine& line, qreal x)
+TextPosition LayoutCache::positionAtX(const VisualLine& line, qreal x)
 {
     const QTextLine shown = textLine(line);
     qsizetype column = chunkStart(line.paragraph, line.chunk) + shown.xToCursor(x);
@@ -289,14 +289,14 @@ TextPosition TextLines::positionAtX(const VisualLine& line, qreal x)
     return {line.paragraph, column};
 }
 
-qreal TextLines::xOf(TextPosition position)
+qreal LayoutCache::xOf(TextPosition position)
 {
     const VisualLine line = lineOf(position);
     const int column = int(position.column - chunkStart(position.paragraph, line.chunk));
     return textLine(line).cursorToX(column);
 }
 
-VisualLine TextLines::clamped(VisualLine line)
+VisualLine LayoutCache::clamped(VisualLine line)
 {
     line.paragraph = std::clamp<qsizetype>(line.paragraph, 0, m_document.paragraphCount() - 1);
     line.chunk = std::max<qsizetype>(line.chunk, 0);
@@ -307,20 +307,20 @@ VisualLine TextLines::clamped(VisualLine line)
     return line;
 }
 
-qsizetype TextLines::numberInParagraph(const VisualLine& line)
+qsizetype LayoutCache::numberInParagraph(const VisualLine& line)
 {
     if (!wrapsWhole(line.paragraph))
         return chunkCount(line.paragraph) == 1 ? line.line : -1;
-    const LineStarts::Chunks& found = m_lineStarts.find(line.paragraph, -1, line.chunk);
+    const ExactWrap::Chunks& found = m_exactWrap.find(line.paragraph, -1, line.chunk);
     return found.firstLines[std::size_t(line.chunk)] + line.line;
 }
 
-VisualLine TextLines::numbered(qsizetype paragraph, qsizetype number)
+VisualLine LayoutCache::numbered(qsizetype paragraph, qsizetype number)
 {
     if (!wrapsWhole(paragraph))
         return clamped({paragraph, 0, int(std::min<qsizetype>(number, INT_MAX))});
     const std::vector<qsizetype>& firstLines =
-        m_lineStarts.find(paragraph, -1, 0, number).firstLines;
+        m_exactWrap.find(paragraph, -1, 0, number).firstLines;
     const auto after = std::upper_bound(firstLines.begin(), firstLines.end(), number);
     const qsizetype chunk = (after - firstLines.begin()) - 1;
     return clamped({paragraph, chunk, int(number - firstLines[std::size_t(chunk)])});

@@ -15,7 +15,7 @@ namespace runtime::qt {
 // (Qt's text box lays out a paragraph so) would break them at a width, found
 // by laying out a window of text at a time from a line's start, and only as
 // far down the paragraph as is asked for. The paragraph is cut into chunks
-// of whole lines, each about a window long, which TextLines lays out on
+// of whole lines, each about a window long, which LayoutCache lays out on
 // their own.
 //
 // One layout of a paragraph shapes it in items of at most 4096 characters
@@ -25,7 +25,7 @@ namespace runtime::qt {
 // signs, all a Windows-1250 file can hold; in a paragraph with letters of
 // other scripts Qt cuts items elsewhere too, and a line there may end a
 // letter apart from where Qt's would.
-class LineStarts
+class ExactWrap
 {
 public:
     struct Chunks
@@ -41,7 +41,7 @@ public:
         bool latin = true;
     };
 
-    explicit LineStarts(const TextDocument& document);
+    explicit ExactWrap(const TextDocument& document);
 
     void setFont(const QFont& font) { m_font = font; }
     void setWidth(qreal width) { m_width = width; }
@@ -57,7 +57,7 @@ public:
     // layout of the whole paragraph shapes it; not laid out yet.
     std::unique_ptr<QTextLayout> shaped(qsizetype paragraph, qsizetype from, qsizetype to) const;
 
-    // See TextLines::edited.
+    // See LayoutCache::edited.
     void edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column, qsizetype removed,
                 qsizetype inserted, bool sameAfter);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineStarts.h"
+#include "ExactWrap.h"
 #include "runtime/qt/text/TextDocument.h"
 
 #include <QCache>
@@ -29,10 +29,10 @@ struct VisualLine
 // start, so it wraps exactly as Qt's text box wraps it; a longer one is cut
 // at a space near every 2048 characters, found from a chunk's number alone,
 // and a line may end early there.
-class TextLines
+class LayoutCache
 {
 public:
-    explicit TextLines(const TextDocument& document);
+    explicit LayoutCache(const TextDocument& document);
 
     const TextDocument& document() const noexcept { return m_document; }
 
@@ -117,7 +117,7 @@ private:
     QCache<quint64, QTextLayout> m_layouts{1 << 18}; // characters
     std::unique_ptr<QTextLayout> m_oversized;        // see layout()
     // The chunks of the paragraphs that wrap whole.
-    LineStarts m_lineStarts;
+    ExactWrap m_exactWrap;
 };
 
 } // namespace runtime::qt

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextLines.h"
+#include "LayoutCache.h"
 
 #include <optional>
 #include <utility>
@@ -9,7 +9,7 @@
 namespace runtime::qt {
 
 // A line in sight: which line, and where it lies in the viewport.
-struct ShownLine
+struct LineInSight
 {
     VisualLine line;
     qreal y = 0;
@@ -23,14 +23,14 @@ struct ShownLine
 // hit-testing, scrolling a line into sight, paging and the scroll bar all ask
 // it. It is laid out again, lazily, when the top line, the width, the height
 // or the text changes.
-class ShownLines
+class LinesInSight
 {
 public:
     // The space around the text, as in Qt's own text boxes: above the first
     // line and below the last, and left of every line.
     static constexpr qreal margin = 4;
 
-    explicit ShownLines(TextLines& lines);
+    explicit LinesInSight(LayoutCache& lines);
 
     const VisualLine& top() const noexcept { return m_top; }
     // The document's offsets from the first shown line's start to the last
@@ -50,18 +50,18 @@ public:
 
     // The lines from the top down whose tops lie above the viewport's bottom;
     // never empty. The last one may be cut off by the bottom.
-    const std::vector<ShownLine>& lines() const;
+    const std::vector<LineInSight>& lines() const;
     // The shown line `line`, or null when it is out of sight.
-    const ShownLine* find(const VisualLine& line) const;
+    const LineInSight* find(const VisualLine& line) const;
     // The shown line that holds `y`, or the last one below them all.
-    const ShownLine& at(qreal y) const;
+    const LineInSight& at(qreal y) const;
     // The line that holds `y` and where its top is, in sight or not: the
     // lines above the top and below the bottom go on from those shown. Above
     // the first line it is the first, below the last the last.
     std::pair<VisualLine, qreal> lineAt(qreal y) const;
     // How many lines are shown whole; at least one.
     int wholeLineCount() const;
-    const ShownLine& lastWholeLine() const { return lines()[std::size_t(wholeLineCount() - 1)]; }
+    const LineInSight& lastWholeLine() const { return lines()[std::size_t(wholeLineCount() - 1)]; }
     // How far the view has scrolled down from the start of the paragraph
     // at the top, as Qt's text box counts it for its mouse (its "vertical
     // offset"): the lines of that paragraph above the top, less where the
@@ -106,17 +106,17 @@ private:
     VisualLine notPastLastTop(const VisualLine& top) const;
     void putTop(const VisualLine& top);
 
-    TextLines& m_lines;
+    LayoutCache& m_lines;
     VisualLine m_top;
     // The top's number in its paragraph, which an edit leaves it; see
-    // TextLines::numberInParagraph.
+    // LayoutCache::numberInParagraph.
     qsizetype m_topNumber = 0;
     qreal m_height = 0;
     // The fraction of a pixel the lines sit above their place; see keepPhase.
     qreal m_phase = 0;
     void becomeStale();
 
-    mutable std::vector<ShownLine> m_shown; // empty when stale
+    mutable std::vector<LineInSight> m_shown; // empty when stale
     mutable std::pair<qint64, qint64> m_span;
 };
 
