@@ -2,8 +2,10 @@
 # Starts the screen reader Orca in an X server of its own (Xvfb) with a D-Bus
 # session, the accessibility bus and a small window manager, takes its debug
 # log as its speech, starts the viewer on the bundled Serbian sample and on a
-# file of 5000 lines, presses the keys of scripts/orca/keys.steps, and
-# compares what Orca said after each key with scripts/orca/*.expected. A run
+# file of 5000 lines, presses the keys of scripts/orca/keys.steps (in the
+# list End after Down, then Home, Page Down and End, each of which must be
+# spoken however many items Orca asked for before), and compares what Orca
+# said after each key with scripts/orca/*.expected. A run
 # that differs is tried once more, then fails with what was said and the log.
 # Prints when Orca said each word after each key.
 #
