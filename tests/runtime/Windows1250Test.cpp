@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+// The C library's decoder, where it has one (not on Windows).
+#if __has_include(<iconv.h>)
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
-#include <set>
+#define ILUSTRACIJE_HAS_ICONV 1
+#endif
 
 namespace {
 
@@ -40,6 +45,7 @@ TEST(Windows1250Test, EveryByteRoundTrips)
     EXPECT_EQ(seen.size(), 256u);
 }
 
+#ifdef ILUSTRACIJE_HAS_ICONV
 // The whole code page against the C library's own table of it: every byte it
 // assigns stands for the same character in ours, and the ones it refuses are
 // the five that ours gives their C1 controls.
@@ -71,6 +77,7 @@ TEST(Windows1250Test, EveryByteAsTheSystemDecodesIt)
     iconv_close(decoder);
     EXPECT_EQ(refused, (std::set<int>{0x81, 0x83, 0x88, 0x90, 0x98}));
 }
+#endif
 
 TEST(Windows1250Test, CharacterOutsideTheCodePageBecomesQuestionMark)
 {
