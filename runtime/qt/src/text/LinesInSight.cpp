@@ -156,21 +156,6 @@ qreal LinesInSight::scrolledInTopParagraph() const
     return above - textTop();
 }
 
-std::optional<qreal> LinesInSight::scrolledBetween(const VisualLine& from, const VisualLine& to,
-                                                   qreal bound) const
-{
-    const bool down = from < to;
-    VisualLine line = down ? from : to;
-    const VisualLine end = down ? to : from;
-    qreal moved = 0;
-    while (line != end) {
-        moved += m_lines.height(line);
-        if (moved > bound || !m_lines.next(line))
-            return std::nullopt;
-    }
-    return down ? moved : -moved;
-}
-
 qreal LinesInSight::textTop() const
 {
     return topOffset(m_top) - m_phase;

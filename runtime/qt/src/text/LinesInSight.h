@@ -68,10 +68,6 @@ public:
     // top line is drawn. Far into a long paragraph it is an estimate, and
     // past its numbered lines a lower bound.
     qreal scrolledInTopParagraph() const;
-    // How far the text moves up as the top goes from `from` to `to` (down
-    // when negative), or nothing when that is further than `bound`.
-    std::optional<qreal> scrolledBetween(const VisualLine& from, const VisualLine& to,
-                                         qreal bound) const;
 
     // The top that shows the text's end with the bottom margin below it.
     VisualLine lastTop() const;

@@ -351,29 +351,7 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
 // made (so after the view scrolls within a paragraph the same text is near).
 bool TextView::nearTheDoubleClick(QPoint point) const
 {
-    // Qt's box measures both points from the start of the paragraph at the
-    // top, the double click's as it was then. While that paragraph is the
-    // same and still has a line with the old top's number, the press is
-    // measured from that line (an edit may have moved the lines' starts,
-    // not their places), exactly however far into the paragraph the top is.
     const int near = QApplication::startDragDistance();
-    const VisualLine top = m_shown->top();
-    const TextPosition oldTop = m_document.clamped(m_doubleClickTop);
-    const VisualLine clickedTop = m_doubleClickTopNumber >= 0
-                                      ? m_lines->numbered(oldTop.paragraph, m_doubleClickTopNumber)
-                                      : m_lines->lineOf(oldTop);
-    const bool sameLine = m_doubleClickTopNumber < 0 ||
-                          m_lines->numberInParagraph(clickedTop) == m_doubleClickTopNumber;
-    if (clickedTop.paragraph == top.paragraph && sameLine) {
-        const std::optional<qreal> moved =
-            m_shown->scrolledBetween(clickedTop, top, near + viewport()->height());
-        if (!moved)
-            return false;
-        const qreal belowTop = point.y() - m_shown->lines().front().y;
-        const QPointF apart(point.x() - m_doubleClickPoint.x(),
-                            belowTop + *moved - m_doubleClickBelowTop);
-        return apart.toPoint().manhattanLength() < near;
-    }
     const QPointF pressed(point.x(), point.y() + m_shown->scrolledInTopParagraph());
     return (pressed - m_doubleClickPoint).toPoint().manhattanLength() < near;
 }
@@ -519,9 +497,6 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
     showSelection(word, false, false, Tell::caretAnyway);
     offerSelection();
     m_doubleClickPoint = QPointF(point.x(), point.y() + m_shown->scrolledInTopParagraph());
-    m_doubleClickTop = m_lines->start(m_shown->top());
-    m_doubleClickTopNumber = m_lines->numberInParagraph(m_shown->top());
-    m_doubleClickBelowTop = point.y() - m_shown->lines().front().y;
     m_tripleClickDeadline = QDeadlineTimer(QApplication::doubleClickInterval());
 }
 

@@ -220,13 +220,8 @@ private:
     std::optional<TextSelection> m_clickedWord;
     std::optional<TextSelection> m_clickedParagraph;
     // Where the last double click was (see nearTheDoubleClick); a press near
-    // it before the deadline is a triple click. Also the top line then, by
-    // its start and its number in its paragraph (-1 where lines are not
-    // numbered), and the click's height below that line's top.
+    // it before the deadline is a triple click.
     QPointF m_doubleClickPoint;
-    TextPosition m_doubleClickTop;
-    qsizetype m_doubleClickTopNumber = -1;
-    qreal m_doubleClickBelowTop = 0;
     QDeadlineTimer m_tripleClickDeadline{0};
     QBasicTimer m_autoScroll;
     QBasicTimer m_blink;
