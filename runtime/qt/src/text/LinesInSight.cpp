@@ -28,6 +28,39 @@ void LinesInSight::setTop(const VisualLine& top)
     becomeStale();
 }
 
+void LinesInSight::scrollBy(int lines)
+{
+    VisualLine top = m_top;
+    for (int i = 0; i < lines && m_lines.next(top); ++i) {
+    }
+    for (int i = 0; i > lines && m_lines.previous(top); --i) {
+    }
+    setTop(top);
+}
+
+bool LinesInSight::reveal(const VisualLine& line)
+{
+    if (line < m_top) {
+        setTop(line);
+        return true;
+    }
+    const LineInSight* shown = find(line);
+    if (shown && shown->y + m_lines.glyphHeight(line) < m_height)
+        return false;
+    setTop(topShowingLast(line));
+    return true;
+}
+
+LinesInSight::Extent LinesInSight::extent() const
+{
+    const TextDocument& document = m_lines.document();
+    const qint64 top = document.offsetOf(m_lines.start(m_top));
+    const qint64 shown = document.offsetOf(m_lines.end(lastWholeLine().line)) - top;
+    const qint64 lastTop = m_lines.endIsFound() ? document.offsetOf(m_lines.start(this->lastTop()))
+                                                : std::max(top, document.characterCount() - shown);
+    return {top, shown, lastTop};
+}
+
 // Qt's text box scrolls its viewport by whole pixels and keeps the fraction
 // that is left over, so that the lines it does not redraw stay where they
 // were; its lines then sit that fraction off their place until a scroll of
@@ -212,6 +245,16 @@ std::pair<VisualLine, qreal> LinesInSight::lineAt(qreal y) const
         line = next;
     }
     return {line, top};
+}
+
+TextPosition LinesInSight::positionAt(QPointF point) const
+{
+    const auto [line, top] = lineAt(point.y());
+    if (point.y() < top && line == VisualLine{})
+        return {};
+    if (point.y() >= top + m_lines.height(line) && m_lines.isLast(line))
+        return m_lines.document().end();
+    return m_lines.positionAtX(line, point.x() - margin);
 }
 
 int LinesInSight::wholeLineCount() const

@@ -2,6 +2,8 @@
 
 #include "LayoutCache.h"
 
+#include <QPointF>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,6 +44,13 @@ public:
     // top that shows the text's end.
     void setTop(const VisualLine& top);
     void setHeight(qreal height);
+    // Moves the top `lines` lines down (up when negative), as far as the
+    // text goes.
+    void scrollBy(int lines);
+    // Moves the top so that `line` is in sight, if it is not; whether it
+    // moved. As in Qt's box, a line is in sight when its glyphs end above
+    // the bottom edge, though the space below them may not.
+    bool reveal(const VisualLine& line);
     // The text or the width changed: the top line is kept in the text, and
     // the lines are laid out again.
     void invalidate();
@@ -59,6 +68,11 @@ public:
     // lines above the top and below the bottom go on from those shown. Above
     // the first line it is the first, below the last the last.
     std::pair<VisualLine, qreal> lineAt(qreal y) const;
+    // The position at a point of the viewport, as Qt's box finds it: on the
+    // line at its height, in sight or not (as while a drag goes on past the
+    // box's edge); above the text's first line its start, below its last
+    // line its end.
+    TextPosition positionAt(QPointF point) const;
     // How many lines are shown whole; at least one.
     int wholeLineCount() const;
     const LineInSight& lastWholeLine() const { return lines()[std::size_t(wholeLineCount() - 1)]; }
@@ -68,6 +82,19 @@ public:
     // top line is drawn. Far into a long paragraph it is an estimate, and
     // past its numbered lines a lower bound.
     qreal scrolledInTopParagraph() const;
+
+    // What a scroll bar that counts characters shows, as offsets: where the
+    // top line starts, how many characters the whole lines hold, and where
+    // the top that shows the text's end starts. While a long paragraph at
+    // the end has not been laid out that far, a page's worth of characters
+    // before the end stands for the last.
+    struct Extent
+    {
+        qint64 top = 0;
+        qint64 shown = 0;
+        qint64 lastTop = 0;
+    };
+    Extent extent() const;
 
     // The top that shows the text's end with the bottom margin below it.
     VisualLine lastTop() const;

@@ -1,24 +1,25 @@
 #include "runtime/qt/text/TextView.h"
 
-#include "IntRange.h"
 #include "LayoutCache.h"
 #include "LinesInSight.h"
-#include "PromisedText.h"
-#include "TextAnnouncer.h"
+#include "ScreenExtents.h"
+#include "TextControl.h"
+#include "TextRenderer.h"
 #include "TextViewAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <climits>
-
-using namespace Qt::StringLiterals;
 
 namespace runtime::qt {
 
@@ -26,18 +27,41 @@ namespace {
 
 constexpr qreal margin = LinesInSight::margin;
 
-std::pair<TextPosition, TextPosition> ordered(TextSelection selection)
-{
-    return std::minmax(selection.anchor, selection.caret);
-}
-
 } // namespace
+
+class TextView::Surface final : public TextSurface
+{
+public:
+    explicit Surface(TextView& view)
+        : m_view(view)
+    {
+    }
+
+    void reveal(TextPosition position) override { m_view.ensureVisible(position); }
+    void showFrom(const VisualLine& top) override { m_view.setTop(top); }
+    void scrolled() override
+    {
+        m_view.updateScrollBar();
+        m_view.viewport()->update();
+    }
+    void caretMoved() override
+    {
+        m_view.restartBlinking();
+        m_view.viewport()->update();
+    }
+    void repaint() override { m_view.viewport()->update(); }
+
+private:
+    TextView& m_view;
+};
 
 TextView::TextView(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_lines(std::make_unique<LayoutCache>(m_document))
     , m_shown(std::make_unique<LinesInSight>(*m_lines))
-    , m_announcer(std::make_unique<TextAnnouncer>(this))
+    , m_surface(std::make_unique<Surface>(*this))
+    , m_control(std::make_unique<TextControl>(m_document, *m_lines, *m_shown, *m_surface, *this))
+    , m_screen(std::make_unique<ScreenExtents>(*m_lines, *m_shown, *viewport()))
 {
     installTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -50,7 +74,7 @@ TextView::TextView(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextView::scrollBarMoved);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &TextView::scrollBarAction);
     m_lines->setFont(font());
-    m_averageCharWidth = QFontMetricsF(font()).averageCharWidth();
+    m_screen->setFont(font());
     layoutAtWidth();
 }
 
@@ -58,44 +82,37 @@ TextView::~TextView() = default;
 
 void TextView::setText(const runtime::Text& text)
 {
-    // A screen reader that could see the box hears of the new text, as from
-    // Qt's box, when it is short enough to tell, and of where the caret and
-    // the selection went.
-    const bool tell = QAccessible::isActive() && isVisible();
-    const qint64 oldCount = m_document.characterCount();
-    const bool tellText = tell && TextAnnouncer::toldWhole(oldCount, qint64(text.size()));
-    const QString removed = tellText ? m_document.text({}, m_document.end()) : QString();
-    m_document.setText(text);
-    m_lines->clear();
-    m_shown->reset();
-    m_anchor = m_caret = {};
-    if (tellText)
-        m_announcer->textChange(0, removed, m_document.text({}, m_document.end()));
-    if (tell)
-        announceCaret(Tell::changes);
-    m_announcer->startAnew();
-    m_wantedX = -1;
-    // As in Qt's box, a text set anew keeps nothing of what the user did:
-    // no page the keys were turning, no word or paragraph a click selected.
-    m_pageCaretY.reset();
-    forgetClickedUnits();
-    updateScrollBar();
-    viewport()->update();
+    m_control->setText(text, QAccessible::isActive() && isVisible());
+}
+
+TextPosition TextView::caret() const noexcept
+{
+    return m_control->caret();
+}
+
+TextSelection TextView::selection() const noexcept
+{
+    return m_control->selection();
+}
+
+bool TextView::hasSelection() const noexcept
+{
+    return m_control->hasSelection();
 }
 
 QString TextView::selectedText() const
 {
-    return m_document.text(m_anchor, m_caret);
+    return m_control->selectedText();
 }
 
 void TextView::setSelection(TextSelection selection)
 {
-    showSelection(selection, false);
+    m_control->showSelection(selection);
 }
 
 void TextView::setCaret(TextPosition position)
 {
-    moveCaret(position, Move::dropAnchor);
+    m_control->showSelection({position, position});
 }
 
 TextPosition TextView::firstShownPosition() const
@@ -106,188 +123,47 @@ TextPosition TextView::firstShownPosition() const
 void TextView::replace(TextPosition from, TextPosition to, const QString& text,
                        TextDocument::EditKind kind)
 {
-    m_anchor = m_document.clamped(from);
-    m_caret = m_document.clamped(to);
-    replaceSelection(text, kind);
+    m_control->replace(from, to, text, kind);
 }
 
 void TextView::selectAll()
 {
-    // As in Qt's text box, the view stays where it is, and under X11 all of
-    // the text becomes what the middle button pastes. Before Qt 6.8 its
-    // page keys also go on from the caret's height they kept; from 6.8 on,
-    // Select All makes them measure it anew, as any other move does.
-    const std::optional<qreal> pageCaretY = m_pageCaretY;
-    showSelection({{}, m_document.end()}, false, false, Tell::selectionOnly);
-    if (QT_VERSION < QT_VERSION_CHECK(6, 8, 0))
-        m_pageCaretY = pageCaretY;
-    offerSelection();
+    m_control->selectAll();
 }
 
 void TextView::copy() const
 {
-    if (!hasSelection())
-        return;
-    const auto [from, to] = ordered(selection());
-    QGuiApplication::clipboard()->setMimeData(new PromisedText(m_document.snapshot(), from, to));
+    m_control->copy();
 }
 
 void TextView::cut()
 {
-    copy();
-    removeSelectedText();
+    m_control->cut();
 }
 
 void TextView::paste(QClipboard::Mode mode)
 {
-    // What this document copied goes back in as the paragraphs it was made
-    // of, without making its text: a paste of a whole huge text takes a
-    // moment, and one past the document's limit is refused at once.
-    const auto* promised =
-        qobject_cast<const PromisedText*>(QGuiApplication::clipboard()->mimeData(mode));
-    if (promised && promised->source() && m_document.sharesTextWith(*promised->source())) {
-        const TextDocument& source = *promised->source();
-        replaceSelection(source, promised->from(), promised->to());
-        return;
-    }
-    const QString text = QGuiApplication::clipboard()->text(mode);
-    if (!text.isEmpty())
-        replaceSelection(text, TextDocument::EditKind::paste);
-}
-
-void TextView::offerSelection() const
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!hasSelection() || !clipboard->supportsSelection())
-        return;
-    const auto [from, to] = ordered(selection());
-    clipboard->setMimeData(new PromisedText(m_document.snapshot(), from, to),
-                           QClipboard::Selection);
+    m_control->paste(mode);
 }
 
 void TextView::undo()
 {
-    stepThroughHistory(true);
+    m_control->undo();
 }
 
 void TextView::redo()
 {
-    stepThroughHistory(false);
-}
-
-void TextView::stepThroughHistory(bool back)
-{
-    const auto step = back ? m_document.nextUndo() : m_document.nextRedo();
-    if (!step)
-        return;
-    const qint64 offset = m_document.offsetOf(step->from);
-    const qint64 removedLength = m_document.offsetOf(step->to) - offset;
-    const bool tell = QAccessible::isActive() && TextAnnouncer::toldWhole(removedLength, 0);
-    const QString removed = tell ? m_document.text(step->from, step->to) : QString();
-    const std::optional<TextSelection> selection = back ? m_document.undo() : m_document.redo();
-    documentChanged(selection->caret);
-    if (tell && TextAnnouncer::toldWhole(0, m_document.offsetOf(step->end) - offset))
-        m_announcer->textChange(offset, removed, m_document.text(step->from, step->end));
-    setSelection(*selection);
+    m_control->redo();
 }
 
 void TextView::removeSelectedText()
 {
-    if (hasSelection())
-        replaceSelection({}, TextDocument::EditKind::other);
+    m_control->removeSelectedText();
 }
 
-void TextView::moveCaret(TextPosition position, Move move, bool keepColumn)
+QMenu* TextView::createStandardContextMenu(QWidget* parent)
 {
-    const bool keep = move == Move::keepAnchor;
-    showSelection({keep ? m_anchor : position, position}, keepColumn, true,
-                  keep ? Tell::selectionAnyway : Tell::changes);
-}
-
-void TextView::showSelection(TextSelection selection, bool keepColumn, bool reveal, Tell tell)
-{
-    if (!keepColumn)
-        m_wantedX = -1;
-    if (selection.caret != m_caret)
-        m_pageCaretY.reset();
-    m_anchor = m_document.clamped(selection.anchor);
-    m_caret = m_document.clamped(selection.caret);
-    if (reveal)
-        ensureVisible(m_caret);
-    restartBlinking();
-    viewport()->update();
-    announceCaret(tell);
-}
-
-void TextView::replaceSelection(const QString& text, TextDocument::EditKind kind)
-{
-    const auto ends = ordered(selection());
-    const TextPosition from = ends.first;
-    const TextPosition to = ends.second;
-    replaceBetween(from, to, text.size(), true,
-                   [&] { return m_document.replace(from, to, text, kind); });
-}
-
-void TextView::replaceSelection(const TextDocument& source, TextPosition sourceFrom,
-                                TextPosition sourceTo)
-{
-    const auto ends = ordered(selection());
-    const TextPosition from = ends.first;
-    const TextPosition to = ends.second;
-    const qint64 inserted = source.offsetOf(sourceTo) - source.offsetOf(sourceFrom);
-    replaceBetween(from, to, std::abs(inserted), false, [&] {
-        return m_document.replace(from, to, source, sourceFrom, sourceTo,
-                                  TextDocument::EditKind::paste);
-    });
-}
-
-void TextView::replaceBetween(TextPosition from, TextPosition to, qint64 inserted, bool typed,
-                              const std::function<TextPosition()>& replace)
-{
-    if (!m_document.canReplace(from, to, inserted, typed)) {
-        // Past the document's limit: refused, and nothing is lost.
-        QApplication::beep();
-        return;
-    }
-    const qint64 offset = m_document.offsetOf(from);
-    const bool caretMoves = inserted > 0 || m_document.offsetOf(m_caret) > offset;
-    const bool tell = QAccessible::isActive() &&
-                      TextAnnouncer::toldWhole(m_document.offsetOf(to) - offset, inserted);
-    const QString removed = tell ? m_document.text(from, to) : QString();
-    const LayoutCache::Edit edit = m_lines->beforeEdit(from, to);
-    const TextPosition after = replace();
-    m_lines->edited(edit);
-    documentChanged();
-    // What went in as the document holds it (a CR LF is one line break), and
-    // before the caret moves, as Qt's boxes tell it.
-    if (tell)
-        m_announcer->textChange(offset, removed, m_document.text(from, after));
-    m_announcer->editMovedCaret(caretMoves);
-    moveCaret(after, Move::dropAnchor);
-}
-
-void TextView::forgetClickedUnits()
-{
-    m_clickedWord.reset();
-    m_clickedParagraph.reset();
-}
-
-void TextView::documentChanged(std::optional<TextPosition> caret)
-{
-    // After an edit a Shift+click extends the selection plainly, as in Qt's
-    // box, not by the words or paragraphs a click selected before it.
-    forgetClickedUnits();
-    m_shown->invalidate();
-    // As in Qt's box, a caret that an undo or a redo leaves above the top
-    // kept brings its line to the top, before a shorter text's end comes
-    // back down to fill the view.
-    if (caret && *caret < m_lines->start(m_shown->top())) {
-        setTop(m_lines->lineOf(*caret));
-        return;
-    }
-    // A shorter text may end above the bottom: the top comes back down to
-    // where the text's end fills the view again.
-    setTop(m_shown->top());
+    return m_control->createContextMenu(parent);
 }
 
 QRect TextView::characterRect(TextPosition position) const
@@ -301,107 +177,19 @@ QRect TextView::characterRect(TextPosition position) const
     return QRectF(x, shown->y, std::max(width, 1), shown->height).toAlignedRect();
 }
 
-const TextView::OutOfSight& TextView::outOfSight() const
+TextPosition TextView::positionAtPoint(QPoint viewportPoint) const
 {
-    const std::vector<LineInSight>& shown = m_shown->lines();
-    const std::pair<qint64, qint64> span = m_shown->span();
-    if (m_viewportOrigin && m_outOfSight.span == span)
-        return m_outOfSight;
-    if (!m_viewportOrigin)
-        m_viewportOrigin = viewport()->mapToGlobal(QPoint(0, 0));
-    const auto [first, last] = span;
-    const QPoint origin = *m_viewportOrigin;
-    m_outOfSight = {span,
-                    origin.y() + int(std::floor(shown.front().y)),
-                    origin.y() + int(std::ceil(shown.back().bottom())),
-                    std::max(1, int(std::ceil(shown.front().height))),
-                    origin.x() + int(margin),
-                    std::max(1, int(std::ceil(m_averageCharWidth))),
-                    double(shown.size()) / double(std::max<qint64>(1, last - first))};
-    return m_outOfSight;
+    return m_shown->positionAt(viewportPoint);
 }
 
 QRect TextView::characterExtents(qint64 offset) const
 {
-    const OutOfSight& out = outOfSight();
-    if (offset < out.span.first || offset > out.span.second) {
-        // As many lines off as the characters between would fill, kept well
-        // inside int however far the text goes.
-        const qint64 distance =
-            offset < out.span.first ? out.span.first - offset : offset - out.span.second;
-        const auto lines =
-            qint64(std::min(std::ceil(double(distance) * out.linesPerCharacter), double(1 << 24)));
-        const qint64 y = offset < out.span.first ? out.above - lines * out.height
-                                                 : out.below + (lines - 1) * out.height;
-        return {out.left, clampedToInt(y), out.width, out.height};
-    }
-    const TextPosition position = m_document.positionAt(offset);
-    const LineInSight* line = m_shown->find(m_lines->lineOf(position));
-    if (!line)
-        return {};
-    const qreal x = margin + m_lines->xOf(position);
-    const bool breakOrEnd = position.column >= m_document.paragraphLength(position.paragraph);
-    const QString glyph =
-        breakOrEnd ? u" "_s : m_document.paragraphText(position.paragraph, position.column, 1);
-    const QRectF rect(x, line->y, QFontMetricsF(font()).horizontalAdvance(glyph), line->height);
-    return rect.toAlignedRect().translated(*m_viewportOrigin);
+    return m_screen->characterExtents(offset);
 }
 
 qint64 TextView::offsetAtScreenPoint(QPoint point) const
 {
-    const OutOfSight& out = outOfSight();
-    // A screen reader's point may lie anywhere in int's range: the distances
-    // are worked out in 64 bits, and the characters they hold kept within
-    // the text.
-    const qint64 count = m_document.characterCount();
-    const auto charactersIn = [&out, count](qint64 pixels) {
-        const double characters = double(pixels) / out.height / out.linesPerCharacter;
-        return qint64(std::min(characters, double(count)));
-    };
-    const qint64 y = point.y();
-    // Off the viewport, as far off as characterExtents() puts the offsets.
-    if (y < out.above && out.span.first > 0)
-        return std::max<qint64>(0, out.span.first - charactersIn(out.above - y - 1) - 1);
-    if (y >= out.below && out.span.second < count)
-        return std::min(count, out.span.second + charactersIn(y - out.below) + 1);
-    const QPoint origin = *m_viewportOrigin;
-    return m_document.offsetOf(positionAtPoint(
-        {clampedToInt(qint64(point.x()) - origin.x()), clampedToInt(y - origin.y())}));
-}
-
-void TextView::moveEvent(QMoveEvent* event)
-{
-    QAbstractScrollArea::moveEvent(event);
-    m_viewportOrigin.reset();
-}
-
-void TextView::showEvent(QShowEvent* event)
-{
-    QAbstractScrollArea::showEvent(event);
-    // The screen places a screen reader asks for move with the window too.
-    m_viewportOrigin.reset();
-    if (QWidget* top = window(); top != this)
-        top->installEventFilter(this);
-}
-
-bool TextView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        m_viewportOrigin.reset();
-    return QAbstractScrollArea::eventFilter(watched, event);
-}
-
-TextPosition TextView::positionAtPoint(QPoint point) const
-{
-    // As Qt's box finds it, a point out of sight is on the line there, as
-    // while a drag goes on past the box's edge. Above the text's first line,
-    // in the margin, is its start, and below its last line its end.
-    const auto [line, top] = m_shown->lineAt(point.y());
-    if (point.y() < top && line == VisualLine{})
-        return {};
-    if (point.y() >= top + m_lines->height(line) && m_lines->isLast(line))
-        return m_document.end();
-    return m_lines->positionAtX(line, point.x() - margin);
+    return m_screen->offsetAt(point);
 }
 
 std::pair<TextPosition, TextPosition> TextView::shownLineToRead(TextPosition position) const
@@ -416,58 +204,241 @@ void TextView::scrollToPosition(TextPosition position)
     ensureVisible(m_document.clamped(position));
 }
 
+// --- events ----------------------------------------------------------------
+
+bool TextView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (TextControl::overridesShortcut(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void TextView::keyPressEvent(QKeyEvent* event)
+{
+    event->setAccepted(m_control->keyPress(event));
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    m_control->inputMethod(event);
+    event->accept();
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImCursorRectangle:
+        return characterRect(m_control->caret());
+    case Qt::ImFont:
+        return font();
+    default:
+        break;
+    }
+    const QVariant answer = m_control->inputMethodQuery(query);
+    return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TextView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    m_control->press(event->position().toPoint(), event->modifiers());
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_control->isSelectingWithMouse() || !(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint point = event->position().toPoint();
+    // Out of the box the view scrolls on its own while the button is held,
+    // as Qt's does; a move inside stops it.
+    if (event->source() == Qt::MouseEventNotSynthesized) {
+        if (viewport()->rect().contains(point))
+            m_autoScroll.stop();
+        else if (!m_autoScroll.isActive())
+            m_autoScroll.start(100, this);
+    }
+    m_control->dragTo(point);
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        event->accept();
+        m_control->pasteSelectionAt(event->position().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    // A drag let go past the edge brings the caret into sight, as in Qt's.
+    if (m_autoScroll.isActive() && event->source() == Qt::MouseEventNotSynthesized) {
+        m_autoScroll.stop();
+        ensureVisible(m_control->caret());
+    }
+    m_autoScroll.stop();
+    m_control->release();
+    event->accept();
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    m_control->doubleClick(event->position().toPoint());
+}
+
+void TextView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_blink.timerId()) {
+        m_caretShown = !m_caretShown;
+        // Some styles keep the caret off while text is selected.
+        if (hasSelection() && !style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected))
+            m_caretShown = false;
+        viewport()->update(characterRect(caret()).adjusted(-2, 0, 2, 0));
+    } else if (event->timerId() == m_autoScroll.timerId()) {
+        autoScrollStep();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void TextView::autoScrollStep()
+{
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    m_control->dragTo(point);
+    // Further out, faster: as in Qt, every 4.9 s over the distance squared,
+    // and at most every 100 ms.
+    const QRect visible = viewport()->rect();
+    const int deltaY =
+        std::max(point.y() - visible.top(), visible.bottom() - point.y()) - visible.height();
+    const int deltaX =
+        std::max(point.x() - visible.left(), visible.right() - point.x()) - visible.width();
+    const int delta = std::max(deltaX, deltaY);
+    if (delta < 0)
+        return;
+    const int clamped = std::max(delta, 7);
+    m_autoScroll.start(4900 / (clamped * clamped), this);
+    // As in Qt's, the selection went to the mouse before the line scrolls.
+    if (deltaY > 0)
+        scrollLines(point.y() < visible.center().y() ? -1 : 1);
+}
+
+void TextView::moveEvent(QMoveEvent* event)
+{
+    QAbstractScrollArea::moveEvent(event);
+    m_screen->moved();
+}
+
+void TextView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // The screen places a screen reader asks for move with the window too.
+    m_screen->moved();
+    if (QWidget* top = window(); top != this)
+        top->installEventFilter(this);
+}
+
+bool TextView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        m_screen->moved();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// The wheel scrolls as Qt's scroll bars do: wheelScrollLines() lines a
+// notch, a fraction of a notch adding up until it makes a line, never more
+// than a page at once; with Shift or Ctrl a page a notch.
+void TextView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const qreal notches =
+        -qreal(event->angleDelta().y()) / qreal(QWheelEvent::DefaultDeltasPerStep);
+    const int page = m_shown->lastPageLineCount();
+    int lines = 0;
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        m_wheelLines = 0;
+        lines = std::clamp(int(notches * page), -page, page);
+    } else {
+        const qreal turned = notches * QApplication::wheelScrollLines();
+        if (m_wheelLines * turned < 0) // the wheel turned back
+            m_wheelLines = 0;
+        m_wheelLines += turned;
+        lines = std::clamp(int(m_wheelLines), -page, page);
+        m_wheelLines -= int(m_wheelLines);
+    }
+    const VisualLine before = m_shown->top();
+    if (lines != 0)
+        scrollLines(lines);
+    const bool atEnd = m_wheelLines > 0 ? m_shown->atLastTop() : m_shown->top() == VisualLine{};
+    if (m_shown->top() == before && (lines != 0 || atEnd))
+        m_wheelLines = 0;
+}
+
+void TextView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlinking();
+    viewport()->update();
+}
+
+void TextView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
+    viewport()->update();
+}
+
+void TextView::restartBlinking()
+{
+    m_caretShown = true;
+    // Half the flash time on, half off; a flash time of 0 is a steady caret,
+    // as an accessibility setting may ask.
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flashTime > 0)
+        m_blink.start(flashTime / 2, this);
+    else
+        m_blink.stop();
+}
+
 // --- painting --------------------------------------------------------------
 
 void TextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.setPen(palette().color(textColourGroup(), QPalette::Text));
-    const QRectF area = event->rect();
-    const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    const qsizetype caretChunk = m_lines->chunkAt(m_caret);
-
-    // Each chunk in sight is drawn whole, placed by its first line in sight.
-    const std::vector<LineInSight>& shown = m_shown->lines();
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const VisualLine& block = shown[i].line;
-        if (i > 0 && block.paragraph == shown[i - 1].line.paragraph &&
-            block.chunk == shown[i - 1].line.chunk)
-            continue;
-        const bool holdsCaret = block.paragraph == m_caret.paragraph && block.chunk == caretChunk;
-        const qsizetype chunkStart = m_lines->chunkStart(block.paragraph, block.chunk);
-        const int caretColumn = int(m_caret.column - chunkStart);
-        // What an input method composes is shown in the line, after the caret.
-        const std::unique_ptr<QTextLayout> composing =
-            holdsCaret && !m_preedit.isEmpty()
-                ? m_lines->layoutWithPreedit(block.paragraph, block.chunk, caretColumn, m_preedit)
-                : nullptr;
-        const QTextLayout& layout =
-            composing ? *composing : m_lines->layout(block.paragraph, block.chunk);
-        const qreal firstY = layout.lineAt(std::min(block.line, layout.lineCount() - 1)).y();
-        const QPointF origin(margin, shown[i].y - firstY);
-        layout.draw(&painter, origin, selectionIn(block), area);
-        drawSelectedLineBreak(painter, block, layout, origin);
-        if (hasFocus() && m_caretShown && holdsCaret)
-            layout.drawCursor(&painter, origin, caretColumn + int(m_preedit.size()), caretWidth);
-    }
-}
-
-// A selected line break shows as a space's width of selection after the
-// paragraph's last line, as in Qt's own text boxes.
-void TextView::drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
-                                     const QTextLayout& layout, QPointF origin) const
-{
-    const auto [from, to] = ordered(selection());
-    const bool breakSelected = from != to && block.paragraph >= from.paragraph &&
-                               block.paragraph < to.paragraph &&
-                               block.chunk + 1 == m_lines->chunkCount(block.paragraph);
-    if (!breakSelected || layout.lineCount() == 0)
-        return;
-    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-    const QRectF mark(origin.x() + last.cursorToX(last.textStart() + last.textLength()),
-                      origin.y() + last.y(), QFontMetricsF(font()).horizontalAdvance(u' '),
-                      last.height());
-    painter.fillRect(mark, selectionBrush(QPalette::Highlight));
+    const TextLook look{
+        .selection = m_control->selection(),
+        .preedit = m_control->preedit(),
+        .caretShown = hasFocus() && m_caretShown,
+        .caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this),
+        .text = palette().color(textColourGroup(), QPalette::Text),
+        .highlight = selectionBrush(QPalette::Highlight),
+        .highlightedText = selectionBrush(QPalette::HighlightedText),
+        .lineBreakWidth = QFontMetricsF(font()).horizontalAdvance(u' '),
+    };
+    drawLinesInSight(painter, *m_lines, *m_shown, look, event->rect());
 }
 
 // As in Qt's text boxes: a disabled box greys its text; in a window that is
@@ -491,34 +462,12 @@ QBrush TextView::selectionBrush(QPalette::ColorRole role) const
     return palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, role);
 }
 
-QList<QTextLayout::FormatRange> TextView::selectionIn(const VisualLine& line) const
-{
-    const auto [from, to] = ordered(selection());
-    if (from == to || line.paragraph < from.paragraph || line.paragraph > to.paragraph)
-        return {};
-    const qsizetype chunkStart = m_lines->chunkStart(line.paragraph, line.chunk);
-    const qsizetype chunkEnd = m_lines->chunkStart(line.paragraph, line.chunk + 1);
-    const qsizetype start =
-        std::max(line.paragraph == from.paragraph ? from.column : 0, chunkStart);
-    const qsizetype end = std::min(
-        line.paragraph == to.paragraph ? to.column : m_document.paragraphLength(line.paragraph),
-        chunkEnd);
-    if (start >= end)
-        return {};
-    QTextLayout::FormatRange range;
-    range.start = int(start - chunkStart);
-    range.length = int(end - start);
-    range.format.setBackground(selectionBrush(QPalette::Highlight));
-    range.format.setForeground(selectionBrush(QPalette::HighlightedText));
-    return {range};
-}
-
 // --- scrolling -------------------------------------------------------------
 
 void TextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    m_viewportOrigin.reset();
+    m_screen->moved();
     layoutAtWidth();
 }
 
@@ -527,7 +476,7 @@ void TextView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_lines->setFont(font());
-        m_averageCharWidth = QFontMetricsF(font()).averageCharWidth();
+        m_screen->setFont(font());
         layoutAtWidth();
     }
 }
@@ -537,8 +486,8 @@ void TextView::layoutAtWidth()
     const qreal width = std::max<qreal>(viewport()->width() - 2 * margin, 1);
     // Qt's caret measures where it stands across the line when it gets
     // there, and Up and Down go on from that after the lines wrap anew.
-    if (m_wantedX < 0 && width != m_lines->width())
-        m_wantedX = m_lines->xOf(m_caret);
+    if (width != m_lines->width())
+        m_control->keepCaretX();
     m_lines->setWidth(width);
     m_shown->setHeight(viewport()->height());
     m_shown->invalidate();
@@ -554,27 +503,17 @@ void TextView::setTop(const VisualLine& top)
 
 void TextView::scrollLines(int lines)
 {
-    VisualLine top = m_shown->top();
-    for (int i = 0; i < lines && m_lines->next(top); ++i) {
-    }
-    for (int i = 0; i > lines && m_lines->previous(top); --i) {
-    }
-    setTop(top);
+    m_shown->scrollBy(lines);
+    updateScrollBar();
+    viewport()->update();
 }
 
 void TextView::ensureVisible(TextPosition position)
 {
-    const VisualLine wanted = m_lines->lineOf(position);
-    if (wanted < m_shown->top()) {
-        setTop(wanted);
+    if (!m_shown->reveal(m_lines->lineOf(position)))
         return;
-    }
-    // As in Qt's box, a line is in sight when its glyphs end above the
-    // bottom edge, though the space below them may not.
-    const LineInSight* shown = m_shown->find(wanted);
-    if (shown && shown->y + m_lines->glyphHeight(wanted) < viewport()->height())
-        return;
-    setTop(m_shown->topShowingLast(wanted));
+    updateScrollBar();
+    viewport()->update();
 }
 
 qint64 TextView::scrollUnit() const
@@ -582,26 +521,19 @@ qint64 TextView::scrollUnit() const
     return std::max<qint64>(1, (m_document.characterCount() + INT_MAX - 1) / INT_MAX);
 }
 
-// The scroll bar counts characters: its value is the offset of the top line's
-// start, its page the characters shown, so it is exact without laying out
-// the lines above or below. Its end is where the top that shows the text's
-// end starts; while a long paragraph at the end has not been laid out that
-// far, a page's worth of characters before the end stands for it.
+// The scroll bar counts characters, so that it is exact without laying out
+// the lines above or below: its value is the offset of the top line's start,
+// its page the characters shown.
 void TextView::updateScrollBar()
 {
     const qint64 unit = scrollUnit();
-    const qint64 top = m_document.offsetOf(m_lines->start(m_shown->top()));
-    const qint64 shown = m_document.offsetOf(m_lines->end(m_shown->lastWholeLine().line)) - top;
-    const qint64 lastTop = m_lines->endIsFound()
-                               ? m_document.offsetOf(m_lines->start(m_shown->lastTop()))
-                               : std::max(top, m_document.characterCount() - shown);
-
+    const LinesInSight::Extent extent = m_shown->extent();
     m_settingScrollBar = true;
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, int(lastTop / unit));
-    bar->setPageStep(int(std::max<qint64>(1, shown / unit)));
+    bar->setRange(0, int(extent.lastTop / unit));
+    bar->setPageStep(int(std::max<qint64>(1, extent.shown / unit)));
     bar->setSingleStep(1);
-    bar->setValue(int(top / unit));
+    bar->setValue(int(extent.top / unit));
     m_settingScrollBar = false;
 }
 
@@ -639,17 +571,6 @@ void TextView::scrollBarAction(int action)
         return;
     }
     verticalScrollBar()->setSliderPosition(verticalScrollBar()->value());
-}
-
-// --- accessibility ---------------------------------------------------------
-
-void TextView::announceCaret(Tell tell)
-{
-    m_announcer->caret(
-        m_document.offsetOf(m_anchor), m_document.offsetOf(m_caret),
-        {.selectionAnyway = tell == Tell::selectionAnyway || tell == Tell::selectionOnly,
-         .caretAnyway = tell == Tell::caretAnyway,
-         .caret = tell != Tell::selectionOnly});
 }
 
 } // namespace runtime::qt

@@ -7,10 +7,8 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QTextLayout>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -20,9 +18,10 @@ class QPainter;
 
 namespace runtime::qt {
 
-class LinesInSight;
-class TextAnnouncer;
 class LayoutCache;
+class LinesInSight;
+class ScreenExtents;
+class TextControl;
 struct VisualLine;
 
 // A multi-line text box for texts of any size. It holds the text's bytes as
@@ -45,9 +44,9 @@ public:
     // with a beep; by default, TextDocument::characterLimit.
     void setCharacterLimit(qint64 limit) noexcept { m_document.setCharacterLimit(limit); }
 
-    TextPosition caret() const noexcept { return m_caret; }
-    TextSelection selection() const noexcept { return {m_anchor, m_caret}; }
-    bool hasSelection() const noexcept { return m_anchor != m_caret; }
+    TextPosition caret() const noexcept;
+    TextSelection selection() const noexcept;
+    bool hasSelection() const noexcept;
     QString selectedText() const;
     void setSelection(TextSelection selection);
     void setCaret(TextPosition position);
@@ -108,55 +107,14 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    enum class Move { keepAnchor, dropAnchor };
-    // What a screen reader is told of a new selection, as Qt's boxes tell
-    // it: what changed; the selection even when it did not (after a move
-    // that keeps the anchor); the caret even when it did not move (after a
-    // double click); or only the selection (Select All).
-    enum class Tell { changes, selectionAnyway, caretAnyway, selectionOnly };
+    // What the editing control asks of the box (see TextSurface).
+    class Surface;
 
-    bool handleEditingKey(QKeyEvent* event);
-    bool handleEditingKeyThatReveals(QKeyEvent* event);
-    bool handleMovementKey(QKeyEvent* event);
-    void moveCaret(TextPosition position, Move move, bool keepColumn = false);
-    void replaceSelection(const QString& text, TextDocument::EditKind kind);
-    // Pastes the text between two positions of a document that shares this
-    // one's text (see TextDocument::sharesTextWith).
-    void replaceSelection(const TextDocument& source, TextPosition sourceFrom,
-                          TextPosition sourceTo);
-    // Puts in what `replace` makes, `inserted` characters (`typed` when they
-    // are new text), in place of the text between `from` and `to`, unless
-    // that would take the document past its limit; tells a screen reader.
-    void replaceBetween(TextPosition from, TextPosition to, qint64 inserted, bool typed,
-                        const std::function<TextPosition()>& replace);
-    // The text changed; `caret` is where an undo or a redo leaves the caret.
-    void documentChanged(std::optional<TextPosition> caret = std::nullopt);
-    // Forgets the word or paragraph the last double or triple click selected.
-    void forgetClickedUnits();
-    // Shows a new selection, scrolling its caret into sight when `reveal`.
-    void showSelection(TextSelection selection, bool keepColumn, bool reveal = true,
-                       Tell tell = Tell::changes);
-    void stepThroughHistory(bool back);
-    // Under X11, what is selected becomes what the middle button pastes.
-    void offerSelection() const;
+    // The autoscroll: the selection goes on to the mouse, and further out
+    // the view scrolls faster.
+    void autoScrollStep();
     // Shows the caret and starts its blinking afresh, as after each move.
     void restartBlinking();
-    // The place `lines` shown lines below (or above) `position` at the
-    // column kept while moving up and down; nothing past the text's ends.
-    std::optional<TextPosition> lineUpOrDown(TextPosition position, int lines);
-    // Page Down (`down`) or Page Up: the view turns a page and the caret keeps
-    // its place on the screen.
-    void turnPage(bool down, Move move);
-    bool overridesShortcut(QKeyEvent* event) const;
-    // The mouse: a drag from a double click goes by words, one from a triple
-    // click by paragraphs, as in Qt's text boxes.
-    void selectTo(QPoint viewportPoint);
-    bool nearTheDoubleClick(QPoint viewportPoint) const;
-    void extendMouseSelection(TextPosition position, int x, bool reveal);
-    void extendByWords(TextPosition position, int x, bool reveal);
-    void extendByParagraphs(TextPosition position, bool reveal);
-    // A paragraph with its line break, as a triple click selects it.
-    TextSelection paragraphAround(TextPosition position) const;
 
     // Scrolling: the top line and the scroll bar, counted in characters.
     void scrollLines(int lines);
@@ -167,62 +125,23 @@ private:
     void scrollBarAction(int action);
     qint64 scrollUnit() const;
     void layoutAtWidth();
+
     QPalette::ColorGroup textColourGroup() const;
     QBrush selectionBrush(QPalette::ColorRole role) const;
-    QList<QTextLayout::FormatRange> selectionIn(const VisualLine& line) const;
-    void drawSelectedLineBreak(QPainter& painter, const VisualLine& block,
-                               const QTextLayout& layout, QPointF origin) const;
-
-    // Tells a screen reader where the caret and the selection are (see
-    // TextAnnouncer::caret).
-    void announceCaret(Tell tell);
 
     TextDocument m_document;
-    // How the document wraps at the width, and which of its lines are in sight.
-    // The offsets of the lines in sight, as m_shown last laid them out, or
-    // everything when it has yet to (see characterExtents). Before m_shown,
-    // which keeps it.
-    // Where the viewport lies on the screen, found when first asked after
-    // the view or its window moved; and the font's average character width.
-    mutable std::optional<QPoint> m_viewportOrigin;
-    qreal m_averageCharWidth = 1;
-    // What characterExtents() needs for offsets out of sight, in screen
-    // coordinates, made again when the lines in sight change.
-    struct OutOfSight
-    {
-        std::pair<qint64, qint64> span{-1, -1};
-        int above = 0; // the first shown line's top
-        int below = 0; // the last shown line's bottom
-        int height = 1;
-        int left = 0;
-        int width = 1;
-        double linesPerCharacter = 1;
-    };
-    mutable OutOfSight m_outOfSight;
-    const OutOfSight& outOfSight() const;
+    // How the document wraps at the width, which of its lines are in sight,
+    // what edits it and where its characters are on the screen; each made
+    // from those before it.
     std::unique_ptr<LayoutCache> m_lines;
     std::unique_ptr<LinesInSight> m_shown;
-    std::unique_ptr<TextAnnouncer> m_announcer; // what a screen reader hears
-    TextPosition m_anchor;
-    TextPosition m_caret;
-    qreal m_wantedX = -1; // kept while moving up and down
-    QString m_preedit;
-    // The caret's height in the viewport when paging began; kept while only
-    // the page keys move the caret.
-    std::optional<qreal> m_pageCaretY;
+    std::unique_ptr<Surface> m_surface;
+    std::unique_ptr<TextControl> m_control;
+    std::unique_ptr<ScreenExtents> m_screen;
     // Lines the wheel has turned but not yet scrolled: a fraction, or what
     // is left of a turn the view could not follow.
     qreal m_wheelLines = 0;
     bool m_settingScrollBar = false;
-    bool m_selectingWithMouse = false;
-    // What the last double or triple click selected, while a drag or a
-    // Shift+click may extend it.
-    std::optional<TextSelection> m_clickedWord;
-    std::optional<TextSelection> m_clickedParagraph;
-    // Where the last double click was (see nearTheDoubleClick); a press near
-    // it before the deadline is a triple click.
-    QPointF m_doubleClickPoint;
-    QDeadlineTimer m_tripleClickDeadline{0};
     QBasicTimer m_autoScroll;
     QBasicTimer m_blink;
     bool m_caretShown = true;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+#include <utility>
+
+class QWidget;
+
+namespace runtime::qt {
+
+class LayoutCache;
+class LinesInSight;
+
+// Where a text view's characters lie on the screen, as a screen reader asks
+// for them by offset, and the other way round. In sight, a character's glyph;
+// above or below the lines in sight, a rectangle as far off the viewport as
+// the lines between would reach, guessed from the lines in sight, so that the
+// rectangles keep the text's order and each answer takes a few comparisons.
+class ScreenExtents
+{
+public:
+    ScreenExtents(LayoutCache& lines, const LinesInSight& shown, const QWidget& viewport);
+
+    void setFont(const QFont& font);
+    // The viewport moved on the screen (or its window did): where it lies is
+    // found again when next asked.
+    void moved() noexcept { m_viewportOrigin.reset(); }
+
+    QRect characterExtents(qint64 offset) const;
+    qint64 offsetAt(QPoint screenPoint) const;
+
+private:
+    // What the answers need for offsets out of sight, in screen
+    // coordinates, made again when the lines in sight change.
+    struct OutOfSight
+    {
+        std::pair<qint64, qint64> span{-1, -1};
+        int above = 0; // the first shown line's top
+        int below = 0; // the last shown line's bottom
+        int height = 1;
+        int left = 0;
+        int width = 1;
+        double linesPerCharacter = 1;
+    };
+    const OutOfSight& outOfSight() const;
+
+    LayoutCache& m_lines;
+    const LinesInSight& m_shown;
+    const QWidget& m_viewport;
+    QFont m_font;
+    qreal m_averageCharWidth = 1;
+    mutable std::optional<QPoint> m_viewportOrigin;
+    mutable OutOfSight m_outOfSight;
+};
+
+} // namespace runtime::qt
