@@ -12,7 +12,9 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QStyle>
 #include <QStyleHints>
+#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -40,6 +42,8 @@ TextControl::TextControl(TextDocument& document, LayoutCache& lines, LinesInSigh
     , m_announcer(&box)
 {
 }
+
+TextControl::~TextControl() = default;
 
 QString TextControl::selectedText() const
 {
@@ -94,7 +98,8 @@ void TextControl::showSelection(TextSelection selection, bool keepColumn, bool r
     m_caret = m_document.clamped(selection.caret);
     if (reveal)
         m_surface.reveal(m_caret);
-    m_surface.caretMoved();
+    restartBlinking();
+    m_surface.repaint();
     announceCaret(tell);
 }
 
@@ -105,6 +110,37 @@ void TextControl::announceCaret(Tell tell)
         {.selectionAnyway = tell == Tell::selectionAnyway || tell == Tell::selectionOnly,
          .caretAnyway = tell == Tell::caretAnyway,
          .caret = tell != Tell::selectionOnly});
+}
+
+void TextControl::focusChanged()
+{
+    restartBlinking();
+    m_surface.repaint();
+}
+
+void TextControl::restartBlinking()
+{
+    m_caretShown = true;
+    // Half the flash time on, half off; a flash time of 0 is a steady caret,
+    // as an accessibility setting may ask.
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (m_box.hasFocus() && flashTime > 0)
+        m_blink.start(flashTime / 2, this);
+    else
+        m_blink.stop();
+}
+
+void TextControl::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_blink.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_caretShown = !m_caretShown;
+    // Some styles keep the caret off while text is selected.
+    if (hasSelection() && !m_box.style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected))
+        m_caretShown = false;
+    m_surface.repaintCaret();
 }
 
 // --- edits -----------------------------------------------------------------

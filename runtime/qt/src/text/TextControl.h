@@ -4,12 +4,14 @@
 #include "runtime/Text.h"
 #include "runtime/qt/text/TextDocument.h"
 
+#include <QBasicTimer>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -17,7 +19,6 @@
 class QInputMethodEvent;
 class QKeyEvent;
 class QMenu;
-class QWidget;
 
 namespace runtime::qt {
 
@@ -36,11 +37,11 @@ public:
     // The lines in sight moved on their own (a page turned): the scroll bar
     // and the picture follow.
     virtual void scrolled() = 0;
-    // The caret or the selection moved: the caret shows and blinks afresh.
-    virtual void caretMoved() = 0;
-    // Something shown changed without moving anything (what an input method
-    // composes).
+    // What is shown changed: the caret or the selection moved, or what an
+    // input method composes.
     virtual void repaint() = 0;
+    // The caret blinked.
+    virtual void repaintCaret() = 0;
 
 protected:
     ~TextSurface() = default;
@@ -52,7 +53,7 @@ protected:
 // clipboard and the context menu into moves and edits. The widget over it
 // scrolls, paints and hands it its events; the lines it measures by are the
 // widget's layout and lines in sight.
-class TextControl
+class TextControl : public QObject
 {
 public:
     // What a screen reader is told of a new selection, as Qt's boxes tell
@@ -65,6 +66,9 @@ public:
     // context menu's actions act while it lives.
     TextControl(TextDocument& document, LayoutCache& lines, LinesInSight& shown,
                 TextSurface& surface, QWidget& box);
+    ~TextControl() override;
+    TextControl(const TextControl&) = delete;
+    TextControl& operator=(const TextControl&) = delete;
 
     TextPosition caret() const noexcept { return m_caret; }
     TextSelection selection() const noexcept { return {m_anchor, m_caret}; }
@@ -72,6 +76,10 @@ public:
     QString selectedText() const;
     // What an input method is composing, shown after the caret.
     const QString& preedit() const noexcept { return m_preedit; }
+    // Whether the caret is drawn now: while the box has the focus, it
+    // blinks.
+    bool caretShown() const noexcept { return m_caretShown && m_box.hasFocus(); }
+    void focusChanged();
 
     // A new text: caret, selection and everything the user did are reset.
     // `tell` when a screen reader could see the box.
@@ -119,8 +127,14 @@ public:
 
     QMenu* createContextMenu(QWidget* parent);
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     enum class Move { keepAnchor, dropAnchor };
+
+    // Shows the caret and starts its blinking afresh, as after each move.
+    void restartBlinking();
 
     void moveCaret(TextPosition position, Move move, bool keepColumn = false);
     bool movementKey(const QKeyEvent* event);
@@ -183,6 +197,8 @@ private:
     // it before the deadline is a triple click.
     QPointF m_doubleClickPoint;
     QDeadlineTimer m_tripleClickDeadline{0};
+    QBasicTimer m_blink;
+    bool m_caretShown = true;
 };
 
 } // namespace runtime::qt

@@ -44,12 +44,11 @@ public:
         m_view.updateScrollBar();
         m_view.viewport()->update();
     }
-    void caretMoved() override
-    {
-        m_view.restartBlinking();
-        m_view.viewport()->update();
-    }
     void repaint() override { m_view.viewport()->update(); }
+    void repaintCaret() override
+    {
+        m_view.viewport()->update(m_view.characterRect(m_view.caret()).adjusted(-2, 0, 2, 0));
+    }
 
 private:
     TextView& m_view;
@@ -312,17 +311,10 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TextView::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_blink.timerId()) {
-        m_caretShown = !m_caretShown;
-        // Some styles keep the caret off while text is selected.
-        if (hasSelection() && !style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected))
-            m_caretShown = false;
-        viewport()->update(characterRect(caret()).adjusted(-2, 0, 2, 0));
-    } else if (event->timerId() == m_autoScroll.timerId()) {
+    if (event->timerId() == m_autoScroll.timerId())
         autoScrollStep();
-    } else {
+    else
         QAbstractScrollArea::timerEvent(event);
-    }
 }
 
 void TextView::autoScrollStep()
@@ -400,27 +392,13 @@ void TextView::wheelEvent(QWheelEvent* event)
 void TextView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    restartBlinking();
-    viewport()->update();
+    m_control->focusChanged();
 }
 
 void TextView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    m_blink.stop();
-    viewport()->update();
-}
-
-void TextView::restartBlinking()
-{
-    m_caretShown = true;
-    // Half the flash time on, half off; a flash time of 0 is a steady caret,
-    // as an accessibility setting may ask.
-    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flashTime > 0)
-        m_blink.start(flashTime / 2, this);
-    else
-        m_blink.stop();
+    m_control->focusChanged();
 }
 
 // --- painting --------------------------------------------------------------
@@ -431,7 +409,7 @@ void TextView::paintEvent(QPaintEvent* event)
     const TextLook look{
         .selection = m_control->selection(),
         .preedit = m_control->preedit(),
-        .caretShown = hasFocus() && m_caretShown,
+        .caretShown = m_control->caretShown(),
         .caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this),
         .text = palette().color(textColourGroup(), QPalette::Text),
         .highlight = selectionBrush(QPalette::Highlight),

@@ -50,6 +50,8 @@ struct TextSelection
 {
     TextPosition anchor;
     TextPosition caret;
+
+    friend bool operator==(const TextSelection&, const TextSelection&) = default;
 };
 
 // The text of a text view: the shown text's bytes, held once and shared, plus

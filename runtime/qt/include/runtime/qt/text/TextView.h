@@ -113,8 +113,6 @@ private:
     // The autoscroll: the selection goes on to the mouse, and further out
     // the view scrolls faster.
     void autoScrollStep();
-    // Shows the caret and starts its blinking afresh, as after each move.
-    void restartBlinking();
 
     // Scrolling: the top line and the scroll bar, counted in characters.
     void scrollLines(int lines);
@@ -143,8 +141,6 @@ private:
     qreal m_wheelLines = 0;
     bool m_settingScrollBar = false;
     QBasicTimer m_autoScroll;
-    QBasicTimer m_blink;
-    bool m_caretShown = true;
 };
 
 } // namespace runtime::qt
