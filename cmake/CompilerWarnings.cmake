@@ -20,7 +20,17 @@ else()
         -Wsign-conversion
         -Wnon-virtual-dtor
         -Woverloaded-virtual
+        -Wcast-align
+        -Wdouble-promotion
+        -Wformat=2
     )
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(ilustracije_warnings INTERFACE
+            -Wduplicated-cond
+            -Wduplicated-branches
+            -Wlogical-op
+        )
+    endif()
     if(ILUSTRACIJE_WARNINGS_AS_ERRORS)
         target_compile_options(ilustracije_warnings INTERFACE -Werror)
     endif()

@@ -1,9 +1,10 @@
 #include "LayoutCache.h"
 
+#include "IntRange.h"
+
 #include <QTextOption>
 
 #include <algorithm>
-#include <climits>
 
 namespace runtime::qt {
 
@@ -318,7 +319,7 @@ qsizetype LayoutCache::numberInParagraph(const VisualLine& line)
 VisualLine LayoutCache::numbered(qsizetype paragraph, qsizetype number)
 {
     if (!wrapsWhole(paragraph))
-        return clamped({paragraph, 0, int(std::min<qsizetype>(number, INT_MAX))});
+        return clamped({paragraph, 0, clampedToInt(number)});
     const std::vector<qsizetype>& firstLines =
         m_exactWrap.find(paragraph, -1, 0, number).firstLines;
     const auto after = std::upper_bound(firstLines.begin(), firstLines.end(), number);
