@@ -195,6 +195,7 @@ x11)
             org.a11y.Bus.GetAddress >/dev/null
         for test in "$@"; do QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$test"; done' \
         _ "$build/tests/views/text_as_qts_tests" "$build/tests/views/list_as_qts_tests" \
+        "$build/tests/views/item_list_view_tests" \
         2> >(grep -v -e "^dbus-daemon\[" -e "^SpiRegistry daemon" >&2)
     ;;
 orca)

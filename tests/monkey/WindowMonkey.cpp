@@ -9,6 +9,7 @@
 // It prints its seed first; a failure names the step and the last actions,
 // and `--seed N` plays the same run again.
 #include "app/Form1.h"
+#include "testsupport/Accessible.h"
 #include "testsupport/MemoryFileChannels.h"
 
 #include <QAccessible>
@@ -128,14 +129,7 @@ private:
     {
         return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
     }
-    QStringList listItems() const
-    {
-        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_list);
-        QStringList items;
-        for (int i = 0; i < list->childCount(); ++i)
-            items << list->child(i)->text(QAccessible::Name);
-        return items;
-    }
+    QStringList listItems() const { return accessible::items(m_list); }
     QString documentText() const
     {
         QAccessibleTextInterface* t = text();

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <vector>
+
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -164,6 +166,89 @@ private slots:
         QVERIFY(!face->child(0)->state().selected);
     }
 
+    // A long list shows a screen reader a table of one column whose
+    // children are only the rows in sight, so that entering it does not walk
+    // every item; its events name the item itself, which need not be in sight.
+    void aLongListIsATableOfTheRowsInSight()
+    {
+        ShownList list(5000);
+        QVERIFY(list.ready());
+        QVERIFY(QTest::qWaitFor([&] { return list.view.hasFocus(); }));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&list.view);
+        QCOMPARE(face->role(), QAccessible::Table);
+        QAccessibleTableInterface* table = face->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 5000);
+        QCOMPARE(table->columnCount(), 1);
+
+        QTest::keyClick(&list.view, Qt::Key_End);
+
+        QAccessibleInterface* last = table->cellAt(4999, 0);
+        QCOMPARE(last->role(), QAccessible::Cell);
+        QCOMPARE(last->text(QAccessible::Name), u"item 4999"_s);
+        QCOMPARE(last->tableCellInterface()->rowIndex(), 4999);
+        QCOMPARE(last->tableCellInterface()->table(), face);
+        QCOMPARE(face->focusChild(), last);
+        QVERIFY(table->isRowSelected(4999));
+        QCOMPARE(table->selectedCells(), QList<QAccessibleInterface*>{last});
+
+        // The children: the rows in sight, from the first shown one down.
+        const int first = list.view.firstShownRow();
+        const int inSight = face->childCount();
+        QVERIFY2(inSight > 10 && inSight < 100, qPrintable(QString::number(inSight)));
+        QCOMPARE(first + inSight, 5000);
+        for (int i = 0; i < inSight; ++i) {
+            QAccessibleInterface* child = face->child(i);
+            QCOMPARE(child, table->cellAt(first + i, 0));
+            QCOMPARE(face->indexOfChild(child), i);
+        }
+        QCOMPARE(face->child(inSight), nullptr);
+        // A row out of sight is no child, though its cell answers.
+        QAccessibleInterface* top = table->cellAt(0, 0);
+        QCOMPARE(face->indexOfChild(top), -1);
+        QCOMPARE(top->text(QAccessible::Name), u"item 0"_s);
+        QVERIFY(top->state().invisible);
+    }
+
+    // The table's children are only the rows in sight, so its events name
+    // the row's item itself rather than a child's index.
+    void aLongListsEventsNameTheItem()
+    {
+        ShownList list(5000);
+        QVERIFY(list.ready());
+        QVERIFY(QTest::qWaitFor([&] { return list.view.hasFocus(); }));
+        static QStringList heard;
+        heard.clear();
+        const QAccessible::UpdateHandler before =
+            QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+                if (event->type() == QAccessible::Focus ||
+                    event->type() == QAccessible::SelectionAdd ||
+                    event->type() == QAccessible::SelectionRemove)
+                    if (QAccessibleInterface* item = event->accessibleInterface())
+                        heard << u"%1 %2"_s.arg(event->type()).arg(item->text(QAccessible::Name));
+                    else
+                        heard << u"%1 nothing"_s.arg(event->type());
+            });
+        const bool wasActive = QAccessible::isActive();
+        QAccessible::setActive(true);
+        const bool active = QAccessible::isActive();
+        QTest::keyClick(&list.view, Qt::Key_Down);
+        QTest::keyClick(&list.view, Qt::Key_End);
+        QAccessible::installUpdateHandler(before);
+        QAccessible::setActive(wasActive);
+        if (!active)
+            QSKIP("this platform has no accessibility to make active");
+
+        const auto told = [](QAccessible::Event type, int row) {
+            return u"%1 item %2"_s.arg(type).arg(row);
+        };
+        QCOMPARE(
+            heard,
+            QStringList({told(QAccessible::SelectionAdd, 1), told(QAccessible::Focus, 1),
+                         told(QAccessible::SelectionAdd, 4999),
+                         told(QAccessible::SelectionRemove, 1), told(QAccessible::Focus, 4999)}));
+    }
+
     void aLongItemSaysHowLongItIs()
     {
         ItemListView view;
@@ -187,19 +272,21 @@ private slots:
                 view.addItem(runtime::Text("item " + std::to_string(i)));
         }
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
-        const QAccessible::Id first = QAccessible::uniqueId(list->child(0));
-        const QAccessible::Id kept = QAccessible::uniqueId(list->child(1));
-        for (int row = 2; row < list->childCount(); ++row) {
-            QCOMPARE(list->child(row)->text(QAccessible::Name), u"item %1"_s.arg(row));
+        QAccessibleTableInterface* table = list->tableInterface();
+        QVERIFY(table);
+        const QAccessible::Id first = QAccessible::uniqueId(table->cellAt(0, 0));
+        const QAccessible::Id kept = QAccessible::uniqueId(table->cellAt(1, 0));
+        for (int row = 2; row < table->rowCount(); ++row) {
+            QCOMPARE(table->cellAt(row, 0)->text(QAccessible::Name), u"item %1"_s.arg(row));
             if (row % 100 == 0)
-                list->child(1); // in use all along
+                table->cellAt(1, 0); // in use all along
         }
         QCOMPARE(QAccessible::accessibleInterface(first), nullptr);
-        QCOMPARE(QAccessible::accessibleInterface(kept), list->child(1));
-        QAccessibleInterface* again = list->child(0);
+        QCOMPARE(QAccessible::accessibleInterface(kept), table->cellAt(1, 0));
+        QAccessibleInterface* again = table->cellAt(0, 0);
         QCOMPARE(again->text(QAccessible::Name), u"item 0"_s);
-        QCOMPARE(list->indexOfChild(again), 0);
-        QCOMPARE(list->indexOfChild(list->child(99'999)), 99'999);
+        QCOMPARE(again->tableCellInterface()->rowIndex(), 0);
+        QCOMPARE(table->cellAt(99'999, 0)->tableCellInterface()->rowIndex(), 99'999);
     }
 
     // A screen reader that walks every item of a long list still gets live
@@ -218,13 +305,13 @@ private slots:
         const int current = list.view.currentRow();
         for (const int row : {current, current - 1, current - 2, list.view.firstShownRow(),
                               list.view.firstShownRow() + 3})
-            held.emplace_back(row, QAccessible::uniqueId(face->child(row)));
-        for (int row = 0; row < face->childCount(); ++row)
-            QVERIFY(face->child(row));
+            held.emplace_back(row, QAccessible::uniqueId(accessible::item(face, row)));
+        for (int row = 0; row < list.view.rowCount(); ++row)
+            QVERIFY(accessible::item(face, row));
         for (const auto& [row, id] : held) {
             QAccessibleInterface* item = QAccessible::accessibleInterface(id);
             QVERIFY2(item, qPrintable(QString::number(row)));
-            QCOMPARE(item, face->child(row));
+            QCOMPARE(item, accessible::item(face, row));
             QCOMPARE(item->text(QAccessible::Name), list.view.items().index(row).data().toString());
         }
     }

@@ -38,12 +38,24 @@ QStringList items(QWidget* list)
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
     if (!face)
         return names;
+    if (QAccessibleTableInterface* table = face->tableInterface()) {
+        for (int row = 0; row < table->rowCount(); ++row)
+            names << table->cellAt(row, 0)->text(QAccessible::Name);
+        return names;
+    }
     for (int i = 0; i < face->childCount(); ++i) {
         QAccessibleInterface* child = face->child(i);
         if (child && child->role() == QAccessible::ListItem)
             names << child->text(QAccessible::Name);
     }
     return names;
+}
+
+QAccessibleInterface* item(QAccessibleInterface* list, int row)
+{
+    if (QAccessibleTableInterface* table = list->tableInterface())
+        return table->cellAt(row, 0);
+    return list->child(row);
 }
 
 } // namespace accessible

@@ -14,8 +14,32 @@ namespace runtime::qt {
 
 namespace {
 
-// One item of the list; made when a screen reader first asks for it.
-class AccessibleItem final : public QAccessibleInterface
+// From this many rows on, the list shows a screen reader a table of one
+// column whose children are only the rows in sight. A reader that enters a
+// list asks every child for its role, two calls an item, and its flat review
+// visits every child: past a few hundred items that takes seconds, and
+// minutes for a file's million lines. A table it reads by its row count and
+// the cells it asks for.
+constexpr int tableFromRows = 500;
+
+bool showsTable(const ItemListView* view)
+{
+    return view->rowCount() >= tableFromRows;
+}
+
+// The rows in sight: the first, and how many.
+std::pair<int, int> rowsInSight(const ItemListView* view)
+{
+    const int first = view->firstShownRow();
+    int count = 0;
+    while (!view->rowRect(first + count).isNull())
+        ++count;
+    return {first, count};
+}
+
+// One item of the list, or a cell of its table; made when a screen reader
+// first asks for it.
+class AccessibleItem final : public QAccessibleInterface, public QAccessibleTableCellInterface
 {
 public:
     AccessibleItem(ItemListView* view, int row)
@@ -35,8 +59,29 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override
+    {
+        return m_view && showsTable(m_view) ? QAccessible::Cell : QAccessible::ListItem;
+    }
     void setText(QAccessible::Text, const QString&) override {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface && m_view && showsTable(m_view))
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        return nullptr;
+    }
+
+    // --- QAccessibleTableCellInterface ---
+
+    bool isSelected() const override { return m_view && m_view->selectedRow() == m_row; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return m_row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -91,7 +136,8 @@ private:
 // From Qt 6.5 on, Qt's lists also let a screen reader see and change the
 // selection through the Selection interface; the list does the same, with
 // the rules of Qt's list in single selection.
-class AccessibleItemList final : public QAccessibleWidget
+class AccessibleItemList final : public QAccessibleWidget,
+                                 public QAccessibleTableInterface
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     ,
                                  public QAccessibleSelectionInterface
@@ -109,79 +155,186 @@ public:
             QAccessible::deleteAccessibleInterface(made.id);
     }
 
-    int childCount() const override { return view()->rowCount(); }
+    QAccessible::Role role() const override
+    {
+        return showsTable(view()) ? QAccessible::Table : QAccessible::List;
+    }
 
-    // Items are made when asked for and kept while in use: past a bound the
-    // one asked for longest ago goes, so that a screen reader walking all the
-    // items of a huge list costs no more than that.
+    // A list's children are its items; a table's, the rows in sight.
+    int childCount() const override
+    {
+        return showsTable(view()) ? rowsInSight(view()).second : view()->rowCount();
+    }
+
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        const auto found = m_children.find(index);
+        return item(showsTable(view()) ? rowsInSight(view()).first + index : index);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int row = rowOf(child);
+        if (row < 0 || !showsTable(view()))
+            return row;
+        const auto [first, count] = rowsInSight(view());
+        return row >= first && row < first + count ? row - first : -1;
+    }
+
+    // The item of `row`, in sight or not. Items are made when asked for and
+    // kept while in use: past a bound the one asked for longest ago goes, so
+    // that a screen reader walking all the items of a huge list costs no
+    // more than that.
+    QAccessibleInterface* item(int row) const
+    {
+        if (row < 0 || row >= view()->rowCount())
+            return nullptr;
+        const auto found = m_children.find(row);
         if (found != m_children.end()) {
             m_used.splice(m_used.begin(), m_used, found->second.used);
             return QAccessible::accessibleInterface(found->second.id);
         }
         if (m_children.size() >= keptItems)
             letOneGo();
-        auto* item = new AccessibleItem(view(), index);
-        m_used.push_front(index);
-        m_children.emplace(index,
-                           Made{QAccessible::registerAccessibleInterface(item), m_used.begin()});
-        return item;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        const auto* item = dynamic_cast<const AccessibleItem*>(child);
-        if (!item || item->parent() != this)
-            return -1;
-        const auto found = m_children.find(item->row());
-        return found != m_children.end() &&
-                       QAccessible::accessibleInterface(found->second.id) == child
-                   ? item->row()
-                   : -1;
+        auto* made = new AccessibleItem(view(), row);
+        m_used.push_front(row);
+        m_children.emplace(row,
+                           Made{QAccessible::registerAccessibleInterface(made), m_used.begin()});
+        return made;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPoint inViewport = view()->viewport()->mapFromGlobal(QPoint(x, y));
         const int row = view()->rowAt(inViewport);
-        return row >= 0 ? child(row) : nullptr;
+        return row >= 0 ? item(row) : nullptr;
     }
 
     QAccessibleInterface* focusChild() const override
     {
-        return view()->hasFocus() && view()->currentRow() >= 0 ? child(view()->currentRow())
+        return view()->hasFocus() && view()->currentRow() >= 0 ? item(view()->currentRow())
                                                                : nullptr;
     }
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     void* interface_cast(QAccessible::InterfaceType type) override
     {
+        if (type == QAccessible::TableInterface && showsTable(view()))
+            return static_cast<QAccessibleTableInterface*>(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
         if (type == QAccessible::SelectionInterface)
             return static_cast<QAccessibleSelectionInterface*>(this);
+#endif
         return QAccessibleWidget::interface_cast(type);
     }
 
+    // --- QAccessibleTableInterface: one column, a row an item ---
+
+    QAccessibleInterface* caption() const override
+    {
+        return nullptr;
+    }
+    QAccessibleInterface* summary() const override
+    {
+        return nullptr;
+    }
+    QAccessibleInterface* cellAt(int row, int column) const override
+    {
+        return column == 0 ? item(row) : nullptr;
+    }
+    int selectedCellCount() const override
+    {
+        return view()->selectedRow() >= 0 ? 1 : 0;
+    }
+    QList<QAccessibleInterface*> selectedCells() const override
+    {
+        if (view()->selectedRow() < 0)
+            return {};
+        return {item(view()->selectedRow())};
+    }
+    QString columnDescription(int) const override
+    {
+        return {};
+    }
+    QString rowDescription(int) const override
+    {
+        return {};
+    }
+    int selectedColumnCount() const override
+    {
+        return 0;
+    }
+    int selectedRowCount() const override
+    {
+        return selectedCellCount();
+    }
+    int columnCount() const override
+    {
+        return 1;
+    }
+    int rowCount() const override
+    {
+        return view()->rowCount();
+    }
+    QList<int> selectedColumns() const override
+    {
+        return {};
+    }
+    QList<int> selectedRows() const override
+    {
+        if (view()->selectedRow() < 0)
+            return {};
+        return {view()->selectedRow()};
+    }
+    bool isColumnSelected(int) const override
+    {
+        return false;
+    }
+    bool isRowSelected(int row) const override
+    {
+        return row == view()->selectedRow();
+    }
+    // As a screen reader's selection does in Qt's views: the row alone, the
+    // current row and the scrolling left as they are.
+    bool selectRow(int row) override
+    {
+        if (row < 0 || row >= view()->rowCount())
+            return false;
+        view()->selectOnly(row);
+        return true;
+    }
+    bool selectColumn(int) override
+    {
+        return false;
+    }
+    bool unselectRow(int row) override
+    {
+        return isRowSelected(row);
+    }
+    bool unselectColumn(int) override
+    {
+        return false;
+    }
+    void modelChange(QAccessibleTableModelChangeEvent*) override
+    {
+    }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     // --- QAccessibleSelectionInterface ---
 
     int selectedItemCount() const override
     {
-        return view()->selectedRow() >= 0 ? 1 : 0;
+        return selectedCellCount();
     }
 
     QList<QAccessibleInterface*> selectedItems() const override
     {
-        if (view()->selectedRow() < 0)
-            return {};
-        return {child(view()->selectedRow())};
+        return selectedCells();
     }
 
     bool isSelected(QAccessibleInterface* item) const override
     {
-        const int row = indexOfChild(item);
+        const int row = rowOf(item);
         return row >= 0 && row == view()->selectedRow();
     }
 
@@ -189,7 +342,7 @@ public:
     // current row where it is.
     bool select(QAccessibleInterface* item) override
     {
-        const int row = indexOfChild(item);
+        const int row = rowOf(item);
         if (row < 0)
             return false;
         view()->selectOnly(row);
@@ -200,7 +353,7 @@ public:
     // call is taken and changes nothing.
     bool unselect(QAccessibleInterface* item) override
     {
-        return indexOfChild(item) >= 0;
+        return rowOf(item) >= 0;
     }
 
     // One item at a time: there is no selecting them all.
@@ -220,6 +373,20 @@ private:
     ItemListView* view() const
     {
         return static_cast<ItemListView*>(widget());
+    }
+
+    // The row of one of this list's items, in sight or not; -1 for another
+    // interface.
+    int rowOf(const QAccessibleInterface* child) const
+    {
+        const auto* made = dynamic_cast<const AccessibleItem*>(child);
+        if (!made || made->parent() != this)
+            return -1;
+        const auto found = m_children.find(made->row());
+        return found != m_children.end() &&
+                       QAccessible::accessibleInterface(found->second.id) == child
+                   ? made->row()
+                   : -1;
     }
 
     // A screen reader holds on to the items it was told of or spoke, and
@@ -270,6 +437,24 @@ QAccessibleInterface* accessibleItemList(const QString& className, QObject* obje
 }
 
 } // namespace
+
+void tellOfRow(ItemListView* view, QAccessible::Event type, int row)
+{
+    // A table's children are the rows in sight: the event names the row's
+    // item itself.
+    if (showsTable(view)) {
+        if (const auto* list = dynamic_cast<const AccessibleItemList*>(
+                QAccessible::queryAccessibleInterface(view)))
+            if (QAccessibleInterface* item = list->item(row)) {
+                QAccessibleEvent event(item, type);
+                QAccessible::updateAccessibility(&event);
+            }
+        return;
+    }
+    QAccessibleEvent event(view, type);
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
+}
 
 void installItemListAccessibility()
 {

@@ -332,16 +332,10 @@ void ItemListView::setSelected(int row)
     if (!QAccessible::isActive() || before == row)
         return;
     // As Qt's list tells it: the row selected, then the row let go.
-    if (row >= 0) {
-        QAccessibleEvent selected(this, QAccessible::SelectionAdd);
-        selected.setChild(row);
-        QAccessible::updateAccessibility(&selected);
-    }
-    if (before >= 0) {
-        QAccessibleEvent letGo(this, QAccessible::SelectionRemove);
-        letGo.setChild(before);
-        QAccessible::updateAccessibility(&letGo);
-    }
+    if (row >= 0)
+        tellOfRow(this, QAccessible::SelectionAdd, row);
+    if (before >= 0)
+        tellOfRow(this, QAccessible::SelectionRemove, before);
 }
 
 void ItemListView::mousePressEvent(QMouseEvent* event)
@@ -456,9 +450,7 @@ void ItemListView::notifyFocus()
     m_focusedNext = (m_focusedNext + 1) % m_focusedLately.size();
     if (!QAccessible::isActive())
         return;
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(m_current);
-    QAccessible::updateAccessibility(&focus);
+    tellOfRow(this, QAccessible::Focus, m_current);
 }
 
 } // namespace runtime::qt

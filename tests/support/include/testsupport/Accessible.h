@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAccessibleInterface;
 class QWidget;
 
 // What a screen reader gets from a widget.
@@ -13,7 +14,9 @@ QString name(QWidget* widget);
 QString text(QWidget* widget);
 // The line as shown (after wrapping) that holds character `offset`.
 QString lineAt(QWidget* widget, int offset);
-// The names of a list's items, in order.
+// The names of a list's items, in order: its children's, or a table's rows.
 QStringList items(QWidget* list);
+// The item of a list's `row`: its child, or the cell of a table's row.
+QAccessibleInterface* item(QAccessibleInterface* list, int row);
 
 } // namespace accessible
