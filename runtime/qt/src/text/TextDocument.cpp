@@ -157,11 +157,17 @@ QString TextDocument::paragraphText(qsizetype paragraph, qsizetype from, qsizety
     const Paragraph p = paragraphAt(paragraph);
     from = std::clamp<qsizetype>(from, 0, p.length);
     const qsizetype to = length < 0 ? p.length : std::min<qsizetype>(p.length, from + length);
-    Pieces pieces;
-    appendSlice(pieces, p, from, to);
-
     QString text(to - from, Qt::Uninitialized);
-    QChar* out = text.data();
+    Pieces pieces;
+    writeSlice(p, from, to, pieces, text.data());
+    return text;
+}
+
+QChar* TextDocument::writeSlice(Paragraph paragraph, qsizetype from, qsizetype to, Pieces& pieces,
+                                QChar* out) const
+{
+    pieces.clear();
+    appendSlice(pieces, paragraph, from, to);
     const std::array<char16_t, 256>& shown = runtime::byteCharacters();
     for (const Piece& piece : pieces) {
         if (piece.typed) {
@@ -174,7 +180,7 @@ QString TextDocument::paragraphText(qsizetype paragraph, qsizetype from, qsizety
         }
         out += piece.length;
     }
-    return text;
+    return out;
 }
 
 CharacterKind::CharacterKind(bool (*in)(QChar))
@@ -289,15 +295,20 @@ QString TextDocument::text(TextPosition from, TextPosition to) const
     to = clamped(to);
     if (to < from)
         std::swap(from, to);
-    QString text;
-    text.reserve(qsizetype(offsetOf(to) - offsetOf(from)));
+    // Written in place, paragraph after paragraph: a screen reader may ask
+    // for all of a huge text at once.
+    QString text(qsizetype(offsetOf(to) - offsetOf(from)), Qt::Uninitialized);
+    QChar* out = text.data();
+    Pieces pieces;
     for (qsizetype p = from.paragraph; p <= to.paragraph; ++p) {
+        const Paragraph paragraph = paragraphAt(p);
         const qsizetype start = p == from.paragraph ? from.column : 0;
-        const qsizetype end = p == to.paragraph ? to.column : paragraphLength(p);
+        const qsizetype end = p == to.paragraph ? to.column : paragraph.length;
         if (p > from.paragraph)
-            text += u'\n';
-        text += paragraphText(p, start, end - start);
+            *out++ = u'\n';
+        out = writeSlice(paragraph, start, end, pieces, out);
     }
+    Q_ASSERT(out == text.data() + text.size());
     return text;
 }
 

@@ -165,6 +165,10 @@ private:
 
     Paragraph paragraphAt(qsizetype paragraph) const;
     void appendSlice(Pieces& pieces, Paragraph paragraph, qsizetype from, qsizetype to) const;
+    // Writes the paragraph's characters from `from` to `to` at `out`, with
+    // `pieces` as room to work in; returns where they end.
+    QChar* writeSlice(Paragraph paragraph, qsizetype from, qsizetype to, Pieces& pieces,
+                      QChar* out) const;
     Paragraph makeParagraph(Pieces pieces);
     // Puts `inserted` in place of the paragraphs from `from`'s to `to`'s,
     // and records `edit` with it; returns `after`.
