@@ -174,6 +174,11 @@ private:
         note("text_home_ms",
              timed(text1, [&] { QTest::keyClick(text1, Qt::Key_Home, Qt::ControlModifier); }));
         note("text_type_ms", timed(text1, [&] { QTest::keyClick(text1, Qt::Key_A); }));
+        // A letter typed at the end, and taken back.
+        QTest::keyClick(text1, Qt::Key_End, Qt::ControlModifier);
+        note("text_type_ms", timed(text1, [&] { QTest::keyClick(text1, Qt::Key_A); }));
+        note("text_undo_ms",
+             timed(text1, [&] { QTest::keyClick(text1, Qt::Key_Z, Qt::ControlModifier); }));
         note("text_select_ms", timed(text1, [&] {
                  QTest::keyClick(text1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
              }));

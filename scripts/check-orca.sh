@@ -5,9 +5,14 @@
 # file of 5000 lines, presses the keys of scripts/orca/keys.steps (in the
 # list End after Down, then Home, Page Down and End, each of which must be
 # spoken however many items Orca asked for before), and compares what Orca
-# said after each key with scripts/orca/*.expected. A run
-# that differs is tried once more, then fails with what was said and the log.
-# Prints when Orca said each word after each key.
+# said after each key with scripts/orca/*.expected. Flat review (KP_Up, then
+# KP_Subtract to leave it) reads the window from the text box and from the
+# list. A third file of 100 000 lines goes through scripts/orca/long.steps:
+# entering the list, End, Home, Page Down and flat review, each of which must
+# be said whole within LONG_BOUND_MS (2000 unless told), as a list that Orca
+# walked item by item would not be. A run that differs is tried once more,
+# then fails with what was said and the log. Prints when Orca said each word
+# after each key.
 #
 #   check-orca.sh measure FILE STEPS QUIET-SECONDS
 #
@@ -25,15 +30,17 @@ program="$root/build/app/ilustracije"
 
 scratch="$(mktemp -d)"
 trap '[ -n "${KEEP_ORCA:-}" ] || rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/lines/drive_c/proba"
-# 5000 lines in Windows-1250 with CR LF, as the file the viewer reads.
-/usr/bin/python3 - "$scratch/lines/drive_c/proba/ilustracije.txt" <<'PY'
+mkdir -p "$scratch/lines/drive_c/proba" "$scratch/long/drive_c/proba"
+# 5000 and 100 000 lines in Windows-1250 with CR LF, as the file the viewer reads.
+/usr/bin/python3 - "$scratch/lines/drive_c/proba/ilustracije.txt" 5000 \
+    "$scratch/long/drive_c/proba/ilustracije.txt" 100000 <<'PY'
 import sys
-lines = [f"Red broj {n}: \u0161uma, \u010dasa i \u017eaba" for n in range(5000)]
-open(sys.argv[1], "wb").write("\r\n".join(lines).encode("cp1250"))
+for path, count in zip(sys.argv[1::2], sys.argv[2::2]):
+    lines = [f"Red broj {n}: \u0161uma, \u010dasa i \u017eaba" for n in range(int(count))]
+    open(path, "wb").write("\r\n".join(lines).encode("cp1250"))
 PY
 
-export ROOT="$root" PROGRAM="$program" SCRATCH="$scratch" STEPS="$root/scripts/orca/keys.steps"
+export ROOT="$root" PROGRAM="$program" SCRATCH="$scratch"
 # One fixture: the prefix the viewer reads its file from, and a name.
 session() {
     # shellcheck disable=SC2016 # expanded in the session's shell
@@ -88,17 +95,19 @@ if [ "${1:-}" = measure ]; then
     mkdir -p "$scratch/measured/drive_c/proba"
     ln -s "$(realpath "$2")" "$scratch/measured/drive_c/proba/ilustracije.txt"
     cp "$3" "$scratch/measured.steps"
-    STEPS="$scratch/measured.steps"
+    export STEPS="$scratch/measured.steps"
     session measured "$scratch/measured" "$4" 1 || true
     sed 's/^/  /' "$scratch/said-measured.tsv"
     exit 0
 fi
 
 failed=0
-for fixture in sample lines; do
-    # Orca goes through every item of a list it enters: seconds for 5000.
-    prefix="$root/sample/wine-prefix" quiet=1.5
-    [ "$fixture" = lines ] && prefix="$scratch/lines" quiet=10
+bound="${LONG_BOUND_MS:-2000}"
+for fixture in sample lines long; do
+    prefix="$root/sample/wine-prefix" quiet=1.5 steps=keys.steps
+    [ "$fixture" = lines ] && prefix="$scratch/lines" quiet=3
+    [ "$fixture" = long ] && prefix="$scratch/long" quiet=3 steps=long.steps
+    export STEPS="$root/scripts/orca/$steps"
     expected="$root/scripts/orca/$fixture.expected"
     for attempt in 1 2; do
         session "$fixture" "$prefix" "$quiet" "$attempt" || true
@@ -116,6 +125,18 @@ for fixture in sample lines; do
     done
     echo "Orca on the $fixture file: each step, what it said, and when (ms after the key):"
     sed 's/^/  /' "$scratch/said-$fixture.tsv"
+    if [ "$fixture" = long ]; then
+        # Every word of every key's answer within the bound.
+        late="$(awk -F'\t' -v bound="$bound" '$1 != "start" {
+            n = split($3, times, " ")
+            for (i = 1; i <= n; i++) if (times[i] + 0 > bound) { print $1 ": " times[i] " ms"; break }
+        }' "$scratch/said-$fixture.tsv")"
+        if [ -n "$late" ]; then
+            echo "On 100 000 lines Orca spoke later than $bound ms after:" >&2
+            echo "$late" >&2
+            failed=1
+        fi
+    fi
 done
 [ "$failed" = 0 ] || exit 1
-echo "Orca said what was expected on both files."
+echo "Orca said what was expected on the three files, in time on the long one."
