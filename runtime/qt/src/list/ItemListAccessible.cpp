@@ -133,6 +133,7 @@ private:
     int m_row;
 };
 
+// The list, or a table of one column once it is long (see tableFromRows).
 // From Qt 6.5 on, Qt's lists also let a screen reader see and change the
 // selection through the Selection interface; the list does the same, with
 // the rules of Qt's list in single selection.
