@@ -7,14 +7,11 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QTextLayout>
 
 #include <memory>
-#include <optional>
 #include <utility>
 
 class QMenu;
-class QPainter;
 
 namespace runtime::qt {
 
