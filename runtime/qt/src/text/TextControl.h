@@ -34,8 +34,8 @@ public:
     virtual void reveal(TextPosition position) = 0;
     // Puts `top` at the top, as far as the text lets it.
     virtual void showFrom(const VisualLine& top) = 0;
-    // The lines in sight moved on their own (a page turned): the scroll bar
-    // and the picture follow.
+    // The lines in sight moved on their own (a page turned, a text set
+    // anew): the scroll bar and the picture follow.
     virtual void scrolled() = 0;
     // What is shown changed: the caret or the selection moved, or what an
     // input method composes.
@@ -48,9 +48,9 @@ protected:
 };
 
 // The editing control of a text box, as Qt's boxes have one under their
-// widget: it owns the caret and the selection, groups typing into undo steps
-// through the document, and turns keys, the mouse, input methods, the
-// clipboard and the context menu into moves and edits. The widget over it
+// widget: it owns the caret (and its blinking) and the selection, groups
+// typing into undo steps through the document, and turns keys, the mouse,
+// input methods, the clipboard and the context menu into moves and edits. The widget over it
 // scrolls, paints and hands it its events; the lines it measures by are the
 // widget's layout and lines in sight.
 class TextControl : public QObject
