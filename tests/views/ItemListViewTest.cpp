@@ -221,13 +221,13 @@ private slots:
         heard.clear();
         const QAccessible::UpdateHandler before =
             QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-                if (event->type() == QAccessible::Focus ||
-                    event->type() == QAccessible::SelectionAdd ||
-                    event->type() == QAccessible::SelectionRemove)
-                    if (QAccessibleInterface* item = event->accessibleInterface())
-                        heard << u"%1 %2"_s.arg(event->type()).arg(item->text(QAccessible::Name));
-                    else
-                        heard << u"%1 nothing"_s.arg(event->type());
+                if (event->type() != QAccessible::Focus &&
+                    event->type() != QAccessible::SelectionAdd &&
+                    event->type() != QAccessible::SelectionRemove)
+                    return;
+                const QAccessibleInterface* item = event->accessibleInterface();
+                heard << u"%1 %2"_s.arg(event->type())
+                             .arg(item ? item->text(QAccessible::Name) : u"nothing"_s);
             });
         const bool wasActive = QAccessible::isActive();
         QAccessible::setActive(true);
