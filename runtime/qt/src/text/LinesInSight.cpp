@@ -393,13 +393,8 @@ std::optional<VisualLine> LinesInSight::pageUp(const VisualLine& caretLine, qrea
         // which lies where the glyphs of the line above the top end.
         const qreal room = m_height + lines().front().y;
         VisualLine top = oldTop;
-        qreal used = 0;
-        for (VisualLine above = oldTop; m_lines.previous(above);) {
-            used += m_lines.height(above);
-            if (used > room)
-                break;
-            top = above;
-        }
+        if (VisualLine above = oldTop; m_lines.previous(above) && m_lines.height(above) <= room)
+            top = topAbove(above, room);
         // Qt's box looks for the new top in the paragraphs before the
         // old top's, and only then in that one: where the new top would
         // be the first line of the old top's own paragraph, it takes the

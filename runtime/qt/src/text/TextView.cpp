@@ -39,11 +39,7 @@ public:
 
     void reveal(TextPosition position) override { m_view.ensureVisible(position); }
     void showFrom(const VisualLine& top) override { m_view.setTop(top); }
-    void scrolled() override
-    {
-        m_view.updateScrollBar();
-        m_view.viewport()->update();
-    }
+    void scrolled() override { m_view.scrolled(); }
     void repaint() override { m_view.viewport()->update(); }
     void repaintCaret() override
     {
@@ -475,23 +471,25 @@ void TextView::layoutAtWidth()
 void TextView::setTop(const VisualLine& top)
 {
     m_shown->setTop(top);
-    updateScrollBar();
-    viewport()->update();
+    scrolled();
 }
 
 void TextView::scrollLines(int lines)
 {
     m_shown->scrollBy(lines);
+    scrolled();
+}
+
+void TextView::scrolled()
+{
     updateScrollBar();
     viewport()->update();
 }
 
 void TextView::ensureVisible(TextPosition position)
 {
-    if (!m_shown->reveal(m_lines->lineOf(position)))
-        return;
-    updateScrollBar();
-    viewport()->update();
+    if (m_shown->reveal(m_lines->lineOf(position)))
+        scrolled();
 }
 
 qint64 TextView::scrollUnit() const

@@ -115,6 +115,8 @@ private:
     void scrollLines(int lines);
     void setTop(const VisualLine& top);
     void ensureVisible(TextPosition position);
+    // The lines in sight moved: the scroll bar and the picture follow.
+    void scrolled();
     void updateScrollBar();
     void scrollBarMoved(int value);
     void scrollBarAction(int action);
