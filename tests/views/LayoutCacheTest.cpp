@@ -2,6 +2,7 @@
 // as Qt's text box lays out a paragraph, however far down they are laid out
 // and after edits that keep the lines found before.
 #include "text/LayoutCache.h"
+#include "text/LineFilling.h"
 
 #include <QTest>
 #include <QTextLayout>
@@ -12,6 +13,7 @@
 using namespace Qt::StringLiterals;
 
 using runtime::qt::LayoutCache;
+using runtime::qt::LineFilling;
 using runtime::qt::TextDocument;
 using runtime::qt::TextPosition;
 using runtime::qt::VisualLine;
@@ -55,9 +57,10 @@ QString prose(qsizetype length)
 }
 
 // The starts of the lines of one layout of the whole paragraph.
-std::vector<qsizetype> oneLayoutsStarts(const QString& paragraph, qreal width)
+std::vector<qsizetype> oneLayoutsStarts(const QString& paragraph, qreal width,
+                                        const QFont& font = testFont())
 {
-    QTextLayout layout(paragraph, testFont());
+    QTextLayout layout(paragraph, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -94,11 +97,11 @@ std::vector<qsizetype> startsGoingUpFromTheEnd(LayoutCache& lines)
 
 struct Paragraph
 {
-    explicit Paragraph(const QString& text, qreal width)
+    explicit Paragraph(const QString& text, qreal width, const QFont& font = testFont())
         : lines(document)
     {
         document.replace({}, {}, text);
-        lines.setFont(testFont());
+        lines.setFont(font);
         lines.setWidth(width);
     }
 
@@ -162,6 +165,79 @@ private slots:
         // Straight to the end, as Ctrl+End goes, then up.
         Paragraph paragraph(text, width);
         QCOMPARE(startsGoingUpFromTheEnd(paragraph.lines), expected);
+    }
+
+    // Where the text allows, the lines are found by filling them from the
+    // words' advances rather than by laying the text out. They are still one
+    // layout's: in fonts whose glyphs reach past their advances, with
+    // ligatures, at widths that end lines anywhere, with runs of spaces wider
+    // than a line and no-break spaces (where Qt's rules changed after 6.4),
+    // long words measured in pieces and words across the layout's item cuts.
+    void linesFilledFromAdvancesAreOneLayouts_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("allFilled");
+        QString words;
+        QString longWords;
+        QString wideSpaces;
+        for (quint32 state = 7; words.size() < 16'000;) {
+            state = state * 1103515245u + 12345u;
+            const quint32 pick = state >> 16;
+            const QString word =
+                QStringList{u"re\u010d"_s, u"2026"_s,        u"\u0161uma"_s, u"Kra\u0107a"_s,
+                            u"i"_s,        u"\u0111akovi"_s, u"WAVE"_s,      u"fijo"_s}[pick % 8];
+            words += word + (pick % 5 == 0 ? u"  "_s : u" "_s);
+            longWords += pick % 9 == 0 ? word.repeated(int(20 + pick % 60)) + u' ' : word + u' ';
+            wideSpaces += word + QString(pick % 11 == 0 ? 90 : 1, u' ');
+        }
+        const QString letters = u"\u0161\u0111\u017e\u0107\u010dabcxyzfijlmwAVT"_s.repeated(700);
+        QString noBreakSpaces = prose(16'000);
+        QString tabs = noBreakSpaces;
+        for (qsizetype at = 500; at < noBreakSpaces.size(); at += 1300) {
+            noBreakSpaces[at] = u'\u00a0';
+            tabs[at + 650] = u'\t';
+        }
+        QFont serifItalic(u"DejaVu Serif"_s);
+        serifItalic.setPixelSize(15);
+        serifItalic.setItalic(true);
+        QFont monoOblique(u"DejaVu Sans Mono"_s);
+        monoOblique.setPointSizeF(11);
+        monoOblique.setItalic(true);
+        QFont sansBold(u"DejaVu Sans"_s);
+        sansBold.setPixelSize(17);
+        sansBold.setBold(true);
+        const std::pair<const char*, QFont> fonts[] = {{"sans", testFont()},
+                                                       {"serif italic", serifItalic},
+                                                       {"mono oblique", monoOblique},
+                                                       {"sans bold", sansBold}};
+        for (const auto& [name, font] : fonts) {
+            QTest::addRow("%s: words and numbers", name) << font << words << true;
+            QTest::addRow("%s: prose", name) << font << prose(16'000) << true;
+            QTest::addRow("%s: long words", name) << font << longWords.left(16'000) << true;
+            QTest::addRow("%s: spaces wider than a line", name)
+                << font << wideSpaces.left(16'000) << true;
+            QTest::addRow("%s: one word", name) << font << letters << true;
+            QTest::addRow("%s: no-break spaces now and then", name)
+                << font << noBreakSpaces << true;
+            // Lines around a tab are laid out, the others filled.
+            QTest::addRow("%s: tabs now and then", name) << font << tabs << false;
+        }
+    }
+
+    void linesFilledFromAdvancesAreOneLayouts()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QString, text);
+        QFETCH(bool, allFilled);
+        for (const qreal width : {23.3, 61.0, 97.75, 140.5, 233.0, 377.25}) {
+            Paragraph paragraph(text, width, font);
+            QCOMPARE(startsGoingDown(paragraph.lines), oneLayoutsStarts(text, width, font));
+            // Every chunk but the first was found by filling.
+            if (allFilled && LineFilling::knowsThisQt())
+                QCOMPARE(paragraph.lines.exactWrap().filledChunks(),
+                         paragraph.lines.chunkCount(0) - 1);
+        }
     }
 
     // Past what is wrapped as one layout (1 Mi characters), the paragraph is

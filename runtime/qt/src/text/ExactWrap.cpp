@@ -1,8 +1,12 @@
 #include "ExactWrap.h"
 
+#include "LineFilling.h"
+
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 
 namespace runtime::qt {
 
@@ -19,7 +23,10 @@ constexpr std::size_t keptParagraphs = 512;
 
 bool inLatinText(QChar c)
 {
-    // Inherited and Common signs go with the letters around them.
+    // Inherited and Common signs go with the letters around them; every
+    // character up to U+024F is Latin or Common.
+    if (c.unicode() < 0x250)
+        return true;
     const QChar::Script script = c.script();
     return script == QChar::Script_Latin || script <= QChar::Script_Common;
 }
@@ -30,10 +37,69 @@ bool anyIn(const std::vector<qsizetype>& sorted, qsizetype from, qsizetype to)
     return first != sorted.end() && *first < to;
 }
 
+// A word longer than a few pieces is measured a piece at a time, the pieces
+// cut where the paragraph's multiples of the piece's length fall, so that
+// those of a long word are alike wherever a window starts.
+constexpr qsizetype piece = 32;
+// How much shorter a piece may be made, that it not end within a ligature.
+constexpr qsizetype shortest = 3;
+// How far back from the end of the text read a break is looked for to end
+// what is measured, so that a word is measured whole.
+constexpr qsizetype breakSearch = 256;
+
+struct Kind
+{
+    bool plain = false;  // what LineFilling and WordAdvances can follow
+    bool simple = false; // and breaks only after spaces, between letters and digits
+};
+
+Kind classify(char16_t c)
+{
+    if (c == u' ')
+        return {true, true};
+    if (c == 0x00a0) // a no-break space, which only the breaks found by Qt know
+        return {true, false};
+    const QChar ch(c);
+    if (ch.isSurrogate() || ch.isSpace())
+        return {};
+    switch (ch.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+        return {};
+    default:
+        break;
+    }
+    const QChar::Script script = ch.script();
+    if (script != QChar::Script_Latin && script != QChar::Script_Common)
+        return {};
+    return {true, (c >= u'0' && c <= u'9') || (ch.isLetter() && script == QChar::Script_Latin)};
+}
+
+Kind kindOf(char16_t c)
+{
+    static const auto latin = [] {
+        std::array<Kind, 0x250> kinds;
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            kinds[i] = classify(char16_t(i));
+        return kinds;
+    }();
+    return c < latin.size() ? latin[c] : classify(c);
+}
+
 void addChunk(ExactWrap::Chunks& chunks, qsizetype start, qsizetype firstLine)
 {
     chunks.starts.push_back(start);
     chunks.firstLines.push_back(firstLine);
+    chunks.lines.emplace_back();
 }
 
 } // namespace
@@ -143,6 +209,138 @@ std::vector<qsizetype> ExactWrap::trustedStarts(qsizetype paragraph, Chunks& chu
     return starts;
 }
 
+std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunks, qsizetype from,
+                                              qsizetype span, bool* toEnd) const
+{
+    if (toEnd != nullptr)
+        *toEnd = false;
+    if (!LineFilling::knowsThisQt())
+        return {};
+    const qsizetype length = m_document.paragraphLength(paragraph);
+    const qsizetype reach = std::min(length, from + span + lookahead());
+    // Past the text read, the cuts tell whether the item after each is a
+    // whole one.
+    scanItems(paragraph, chunks, reach + longestItem + 1);
+    if (!chunks.latin)
+        return {};
+    const qsizetype first = from > 0 ? from - 1 : 0;
+    const QString readText = m_document.paragraphText(paragraph, first, reach - first);
+    const auto* text = reinterpret_cast<const char16_t*>(readText.utf16()) + (from - first);
+    const bool readToEnd = reach == length;
+    // The last character read only follows what is measured; before one
+    // that is not plain text, the one before it does.
+    const qsizetype read = reach - from;
+    qsizetype known = read - (readToEnd ? 0 : 1);
+    bool simple = true;
+    for (qsizetype i = 0; i < read; ++i) {
+        const Kind kind = kindOf(text[i]);
+        if (!kind.plain) {
+            known = std::min(known, std::max<qsizetype>(0, i - 1));
+            break;
+        }
+        simple = simple && kind.simple;
+    }
+    std::vector<std::uint8_t> breakBefore(std::size_t(known) + 1, 0);
+    if (simple) {
+        for (qsizetype i = 1; i <= known && i < read; ++i)
+            breakBefore[std::size_t(i)] = text[i - 1] == u' ' && text[i] != u' ';
+    } else {
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, readText);
+        for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+            const qsizetype i = at - (from - first);
+            if (i > 0 && i <= known)
+                breakBefore[std::size_t(i)] = 1;
+        }
+    }
+    const bool endsParagraph = readToEnd && known == read;
+    if (!endsParagraph) {
+        // What is measured ends at a break, or else at a piece's end.
+        qsizetype end = known;
+        while (end > 0 && end > known - breakSearch && !breakBefore[std::size_t(end)])
+            --end;
+        if (end <= 0 || !breakBefore[std::size_t(end)])
+            end = known - (from + known) % piece;
+        known = std::max<qsizetype>(0, end);
+    }
+    LineFilling::Text filling;
+    filling.text = text;
+    filling.breakBefore = breakBefore.data();
+    // Each word, and each piece of a long one, measured where it stands.
+    std::vector<std::int64_t> advances(std::size_t(known) + 1);
+    std::vector<std::int64_t> overhangs(std::size_t(known) + 1);
+    auto nextCut = std::upper_bound(chunks.cuts.begin(), chunks.cuts.end(), from);
+    for (qsizetype start = 0; start < known;) {
+        const qsizetype cut = (nextCut == chunks.cuts.end() ? length : *nextCut) - from;
+        qsizetype end = start + 1;
+        while (end < known && !breakBefore[std::size_t(end)] && end != cut)
+            ++end;
+        const bool whole = end - start <= 2 * piece;
+        qsizetype measured = start;
+        while (measured < end) {
+            qsizetype next = measured + piece - (from + measured) % piece;
+            if (next - measured <= shortest)
+                next += piece; // after a piece made shorter
+            if (whole || next > end)
+                next = end;
+            const auto measure = [&] {
+                const bool followed = !(next == known && endsParagraph) && next != cut;
+                return m_advances.measure(text + measured, next - measured, followed,
+                                          advances.data() + measured, overhangs.data() + measured);
+            };
+            // A piece may not end within a ligature; one a little shorter does not.
+            bool drawn = measure();
+            for (qsizetype shorter = 0;
+                 !drawn && !whole && shorter < shortest && next - 1 > measured; ++shorter) {
+                --next;
+                drawn = measure();
+            }
+            if (!drawn)
+                break;
+            measured = next;
+        }
+        if (measured < end) {
+            known = measured;
+            break;
+        }
+        if (end == cut)
+            ++nextCut;
+        start = end;
+    }
+    filling.known = known;
+    filling.endsParagraph = endsParagraph && known == read;
+    filling.advances = advances.data();
+    filling.overhangs = overhangs.data();
+    const auto overhangOf = [this](char16_t c) {
+        const std::int64_t overhang = m_advances.overhang(c);
+        return overhang < 0 ? LineFilling::notKnown : overhang;
+    };
+    filling.atParagraphStart = from == 0;
+    if (from > 0) {
+        filling.before = text[-1];
+        filling.beforeOverhang = overhangOf(text[-1]);
+    }
+    // At an item's start the layout takes for the glyph before it the one
+    // at the last index of the item before, in the new item: a glyph there
+    // only when the new item is as long as the longest.
+    for (auto at = std::lower_bound(chunks.cuts.begin(), chunks.cuts.end(), from);
+         at != chunks.cuts.end() && *at <= from + known; ++at) {
+        filling.itemStarts.push_back(*at - from);
+        const qsizetype last = *at + longestItem - 1;
+        std::int64_t overhang = LineFilling::noGlyph;
+        if (std::binary_search(chunks.cuts.begin(), chunks.cuts.end(), last + 1))
+            overhang = overhangOf(m_document.paragraphText(paragraph, last, 1).front().unicode());
+        else if (chunks.scanned <= last + 1 && chunks.scanned < length)
+            overhang = LineFilling::notKnown;
+        filling.overhangBeforeItem.push_back(overhang);
+    }
+    filling.leastBearing = m_advances.leastBearing();
+    filling.width = std::int64_t(std::min<qreal>(m_width, qreal(1 << 24)) * 64);
+    std::vector<qsizetype> starts = LineFilling::lineStarts(filling, span, toEnd);
+    for (qsizetype& start : starts)
+        start += from;
+    return starts;
+}
+
 // From the last start found, a window of text is laid out, and every line of
 // it that the window's end cannot have changed is taken; after an edit, the
 // chunks of before are taken as they were wherever they are sure to be the
@@ -164,7 +362,12 @@ const ExactWrap::Chunks& ExactWrap::find(qsizetype paragraph, qsizetype column, 
         }
         if (found.before && takeChunkOfBefore(paragraph, found))
             continue;
-        const std::vector<qsizetype> starts = trustedStarts(paragraph, own, from);
+        std::vector<qsizetype> starts = filledLines(paragraph, own, from, window);
+        const bool filled = starts.size() >= 2;
+        if (filled)
+            ++m_filledChunks;
+        else
+            starts = trustedStarts(paragraph, own, from);
         std::size_t end = starts.size() - 1;
         // A line that starts where a chunk of before started ends the chunk,
         // so that the chunks of before can be taken from there on.
@@ -176,9 +379,27 @@ const ExactWrap::Chunks& ExactWrap::find(qsizetype paragraph, qsizetype column, 
                 break;
             }
         }
+        if (filled)
+            own.lines.back().assign(starts.begin(), starts.begin() + std::ptrdiff_t(end));
         addChunk(own, starts[end], own.firstLines.back() + qsizetype(end));
     }
+    if (own.complete && !own.lastLinesTried) {
+        own.lastLinesTried = true;
+        // The last chunk's lines, to the paragraph's end.
+        const qsizetype from = own.starts.back();
+        bool toEnd = false;
+        std::vector<qsizetype> starts = filledLines(paragraph, own, from, length - from, &toEnd);
+        if (toEnd)
+            own.lines.back() = std::move(starts);
+    }
     return own;
+}
+
+const std::vector<qsizetype>& ExactWrap::chunkLines(qsizetype paragraph, qsizetype chunk) const
+{
+    static const std::vector<qsizetype> unknown;
+    const Chunks& chunks = find(paragraph, -1, chunk + 1);
+    return std::size_t(chunk) < chunks.lines.size() ? chunks.lines[std::size_t(chunk)] : unknown;
 }
 
 bool ExactWrap::takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const
@@ -208,6 +429,10 @@ bool ExactWrap::takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const
     scanItems(paragraph, own, reach);
     if (!own.latin || own.scanned < reach || anyIn(own.cuts, from, reach))
         return false;
+    std::vector<qsizetype>& lines = own.lines.back();
+    lines = before.lines[chunk];
+    for (qsizetype& start : lines)
+        start += found.shift;
     if (last)
         own.complete = true;
     else
@@ -233,6 +458,8 @@ void ExactWrap::edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype colu
     const auto kept = std::max<std::ptrdiff_t>(1, (edit - before->starts.begin()) - 1);
     own.starts.assign(before->starts.begin(), before->starts.begin() + kept);
     own.firstLines.assign(before->firstLines.begin(), before->firstLines.begin() + kept);
+    own.lines.assign(before->lines.begin(), before->lines.begin() + kept);
+    own.lines.back().clear(); // its end is not known yet
     // So do the item cuts before it; the scan goes on from the last of them.
     const auto cuts = std::upper_bound(before->cuts.begin(), before->cuts.end(), column);
     if (before->latin && cuts != before->cuts.begin()) {

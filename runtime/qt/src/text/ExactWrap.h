@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WordAdvances.h"
 #include "runtime/qt/text/TextDocument.h"
 
 #include <QFont>
@@ -25,6 +26,10 @@ namespace runtime::qt {
 // signs, all a Windows-1250 file can hold; in a paragraph with letters of
 // other scripts Qt cuts items elsewhere too, and a line there may end a
 // letter apart from where Qt's would.
+//
+// Where the text allows, the lines are found without laying it out at all:
+// from the advances of its words, each shaped once (WordAdvances), filled
+// into lines by the rule Qt's layout fills them by (LineFilling).
 class ExactWrap
 {
 public:
@@ -32,7 +37,11 @@ public:
     {
         std::vector<qsizetype> starts;     // of the chunks found so far
         std::vector<qsizetype> firstLines; // the number of each one's first line
-        bool complete = false;             // the last one goes to the end
+        // Where each one's lines start, when they are known; the layout of a
+        // chunk on its own is made to break there (see LayoutCache).
+        std::vector<std::vector<qsizetype>> lines;
+        bool lastLinesTried = false;
+        bool complete = false; // the last one goes to the end
         // Where one layout of the paragraph cuts its items, as far as
         // `scanned`; see itemCuts.
         std::vector<qsizetype> cuts;
@@ -43,7 +52,11 @@ public:
 
     explicit ExactWrap(const TextDocument& document);
 
-    void setFont(const QFont& font) { m_font = font; }
+    void setFont(const QFont& font)
+    {
+        m_font = font;
+        m_advances.setFont(font);
+    }
     void setWidth(qreal width) { m_width = width; }
     void clear() { m_paragraphs.clear(); }
 
@@ -56,6 +69,13 @@ public:
     // A layout of the paragraph's text from `from` to `to`, shaped as one
     // layout of the whole paragraph shapes it; not laid out yet.
     std::unique_ptr<QTextLayout> shaped(qsizetype paragraph, qsizetype from, qsizetype to) const;
+
+    // Where the lines of a chunk start, when they were found by filling
+    // them; empty when not.
+    const std::vector<qsizetype>& chunkLines(qsizetype paragraph, qsizetype chunk) const;
+    // How many chunks were found by filling lines rather than by laying
+    // them out, for tests that mean to take that way.
+    qsizetype filledChunks() const { return m_filledChunks; }
 
     // See LayoutCache::edited.
     void edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column, qsizetype removed,
@@ -80,6 +100,11 @@ private:
     // its end cannot have moved: the end may have cut the last one short, and
     // where the line before it broke may depend on what was cut.
     std::vector<qsizetype> trustedStarts(qsizetype paragraph, Chunks& chunks, qsizetype from) const;
+    // The lines from `from` until one starts `span` characters on, filled
+    // from the advances of their words; fewer than two when the text there
+    // is not what that knows.
+    std::vector<qsizetype> filledLines(qsizetype paragraph, Chunks& chunks, qsizetype from,
+                                       qsizetype span, bool* toEnd = nullptr) const;
     // Takes the chunk of before that starts where the last one found ends,
     // when its lines are sure to be the same; whether it did.
     bool takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const;
@@ -91,6 +116,8 @@ private:
     qreal m_width = 100;
     // By paragraph key: a paragraph's text has one key while it is unchanged.
     mutable std::unordered_map<std::uint32_t, Paragraph> m_paragraphs;
+    mutable WordAdvances m_advances;
+    mutable qsizetype m_filledChunks = 0;
 };
 
 } // namespace runtime::qt

@@ -150,8 +150,10 @@ std::unique_ptr<QTextLayout> LayoutCache::layoutWithPreedit(qsizetype paragraph,
     const qsizetype start = chunkStart(paragraph, chunk);
     const qsizetype end = chunkStart(paragraph, chunk + 1);
     std::unique_ptr<QTextLayout> layout;
+    const std::vector<qsizetype>* lines = nullptr;
     if (wrapsWhole(paragraph) && preedit.isEmpty()) {
         layout = m_exactWrap.shaped(paragraph, start, end);
+        lines = &m_exactWrap.chunkLines(paragraph, chunk);
     } else {
         layout = std::make_unique<QTextLayout>(
             m_document.paragraphText(paragraph, start, end - start), m_font);
@@ -162,15 +164,66 @@ std::unique_ptr<QTextLayout> LayoutCache::layoutWithPreedit(qsizetype paragraph,
             layout->setPreeditArea(preeditColumn, preedit);
     }
     layout->setCacheEnabled(true);
-    qreal y = 0;
     layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(m_width);
-        line.setPosition({0, y});
-        y += line.height();
+    if (lines == nullptr || lines->empty() ||
+        !breaksAt(*layout, *lines, start, end == m_document.paragraphLength(paragraph))) {
+        layout->endLayout();
+        layout->beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(m_width);
+            line.setPosition({0, y});
+            y += line.height();
+        }
     }
     layout->endLayout();
     return layout;
+}
+
+// The chunk's lines, filled as the whole paragraph's, are not always what a
+// layout of the chunk alone makes at the width: the text ends at the chunk's
+// end, and where the layout's items start, which it looks at to find a
+// glyph's overhang, depends on where its text starts. So its lines are made
+// to break there, each to a count of characters (or of glyphs, a ligature
+// being one); the paragraph's last line, which takes in its trailing spaces
+// as no other line does, is filled at the width as in the whole.
+bool LayoutCache::breaksAt(QTextLayout& layout, const std::vector<qsizetype>& starts,
+                           qsizetype chunkStart, bool lastInParagraph) const
+{
+    const QString& text = layout.text();
+    qreal y = 0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const int from = int(starts[i] - chunkStart);
+        const int to = i + 1 < starts.size() ? int(starts[i + 1] - chunkStart) : int(text.size());
+        int content = to;
+        while (content > from && text[content - 1] == u' ')
+            --content;
+        QTextLine line = layout.createLine();
+        if (!line.isValid() || line.textStart() != from || content == from)
+            return false;
+        int columns = content - from;
+        if (lastInParagraph && to == text.size()) {
+            line.setLineWidth(m_width);
+        } else {
+            // The count is of glyphs, and the line's trailing spaces count
+            // too when the text ends after them: the fewest that reach the
+            // line's end leave them out of its width, as the whole does.
+            const auto reaches = [&](int count) {
+                line.setNumColumns(count);
+                return line.textStart() + line.textLength() == to;
+            };
+            while (!reaches(columns) && columns > 1)
+                --columns;
+            while (columns > 1 && reaches(columns - 1))
+                --columns;
+            reaches(columns);
+        }
+        if (line.textStart() + line.textLength() != to)
+            return false;
+        line.setPosition({0, y});
+        y += line.height();
+    }
+    return true;
 }
 
 VisualLine LayoutCache::lineOf(TextPosition position)

@@ -101,6 +101,8 @@ public:
     // line when it has fewer.
     VisualLine numbered(qsizetype paragraph, qsizetype number);
 
+    const ExactWrap& exactWrap() const noexcept { return m_exactWrap; }
+
 private:
     QTextLine textLine(const VisualLine& line)
     {
@@ -108,6 +110,9 @@ private:
     }
 
     bool wrapsWhole(qsizetype paragraph) const;
+    // Lays out the chunk's lines to start at `starts`; whether they do.
+    bool breaksAt(QTextLayout& layout, const std::vector<qsizetype>& starts, qsizetype chunkStart,
+                  bool lastInParagraph) const;
     // Whether the paragraph has a chunk `chunk`, found without those after it.
     bool hasChunk(qsizetype paragraph, qsizetype chunk) const;
 

@@ -1,0 +1,187 @@
+#include "WordAdvances.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace runtime::qt {
+
+namespace {
+
+// Words whose advances are kept, in characters; past this all are forgotten
+// and measured again as they come.
+constexpr std::size_t keptCharacters = std::size_t(1) << 20;
+// A width no line of a word reaches.
+constexpr qreal unbounded = 1e7;
+
+// The layout counts in 1/64 px, and what it reports is that count exactly.
+std::int64_t inFixed(qreal x)
+{
+    return std::llround(x * 64);
+}
+
+std::unique_ptr<QTextLayout> laidOut(const QString& text, const QFont& font)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    layout->createLine().setLineWidth(unbounded);
+    layout->endLayout();
+    return layout;
+}
+
+} // namespace
+
+void WordAdvances::setFont(const QFont& font)
+{
+    m_font = font;
+    m_rawFont = QRawFont::fromFont(font);
+    // The layout turns the bearing into 1/64 px by truncation.
+    const qreal least = QFontMetricsF(font).minRightBearing();
+    m_leastBearing = -std::min<std::int64_t>(0, std::int64_t(least * 64));
+    m_glyphs.clear();
+    m_ligatures.clear();
+    m_followed.clear();
+    m_alone.clear();
+    m_values.clear();
+}
+
+const WordAdvances::Glyph& WordAdvances::glyph(char16_t c)
+{
+    const auto found = m_glyphs.find(c);
+    if (found != m_glyphs.end())
+        return found->second;
+    Glyph& made = m_glyphs[c];
+    const QString text(QChar{c});
+    const QList<quint32> indexes = m_rawFont.glyphIndexesForString(text);
+    if (indexes.size() != 1 || indexes.front() == 0 || !m_rawFont.supportsCharacter(QChar{c}))
+        return made;
+    made.index = indexes.front();
+    // A line ending in the glyph is as wide as its advance and its overhang.
+    const std::unique_ptr<QTextLayout> layout = laidOut(text, m_font);
+    const QTextLine line = layout->lineAt(0);
+    made.overhang = c == u' ' ? 0 : inFixed(line.naturalTextWidth() - line.horizontalAdvance());
+    return made;
+}
+
+std::int64_t WordAdvances::overhang(char16_t c)
+{
+    return glyph(c).overhang;
+}
+
+std::int64_t WordAdvances::ligatureOverhang(std::u16string_view characters, quint32 index)
+{
+    const auto found = m_ligatures.find(index);
+    if (found != m_ligatures.end())
+        return found->second;
+    // The characters alone must make that one glyph, for it to be theirs
+    // wherever they stand.
+    const std::unique_ptr<QTextLayout> layout =
+        laidOut(QString::fromUtf16(characters.data(), qsizetype(characters.size())), m_font);
+    const QTextLine line = layout->lineAt(0);
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    std::int64_t overhang = -1;
+    if (runs.size() == 1 && runs.front().rawFont() == m_rawFont &&
+        runs.front().glyphIndexes() == QList<quint32>{index})
+        overhang = inFixed(line.naturalTextWidth() - line.horizontalAdvance());
+    m_ligatures.emplace(index, overhang);
+    return overhang;
+}
+
+WordAdvances::Measured WordAdvances::shape(std::u16string_view text, qsizetype length)
+{
+    Measured measured{m_values.size(), false};
+    const QString string = QString::fromUtf16(text.data(), qsizetype(text.size()));
+    const std::unique_ptr<QTextLayout> layout = laidOut(string, m_font);
+    const QTextLine line = layout->lineAt(0);
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (runs.size() != 1 || runs.front().rawFont() != m_rawFont)
+        return measured;
+    const QList<quint32> indexes = runs.front().glyphIndexes();
+    // Each character has a glyph of its own, or a few share one (a ligature:
+    // up to the next glyph that is the next character's own).
+    struct Cluster
+    {
+        qsizetype start;
+        qsizetype end;
+        std::int64_t overhang;
+    };
+    std::vector<Cluster> clusters;
+    const qsizetype size = string.size();
+    qsizetype glyph = 0;
+    for (qsizetype at = 0; at < size; ++glyph) {
+        if (glyph >= indexes.size())
+            return measured;
+        const Glyph& own = this->glyph(text[std::size_t(at)]);
+        if (own.overhang < 0)
+            return measured;
+        if (indexes[glyph] == own.index) {
+            clusters.push_back({at, at + 1, own.overhang});
+            ++at;
+            continue;
+        }
+        const bool lastGlyph = glyph + 1 == indexes.size();
+        qsizetype end = at + 2;
+        while (end < size &&
+               (lastGlyph || indexes[glyph + 1] != this->glyph(text[std::size_t(end)]).index))
+            ++end;
+        if (end > size || (end == size && !lastGlyph) || (at < length && end > length))
+            return measured;
+        const std::int64_t overhang =
+            ligatureOverhang(text.substr(std::size_t(at), std::size_t(end - at)), indexes[glyph]);
+        if (overhang < 0)
+            return measured;
+        clusters.push_back({at, end, overhang});
+        at = end;
+    }
+    if (glyph != indexes.size())
+        return measured;
+    for (const Cluster& cluster : clusters) {
+        if (cluster.start >= length)
+            break;
+        const std::int64_t advance =
+            inFixed(line.cursorToX(int(cluster.end))) - inFixed(line.cursorToX(int(cluster.start)));
+        if (advance < 0) {
+            m_values.resize(measured.offset);
+            return measured;
+        }
+        for (qsizetype at = cluster.start; at < cluster.end; ++at) {
+            m_values.push_back(at == cluster.start ? advance : inCluster);
+            m_values.push_back(cluster.overhang);
+        }
+    }
+    measured.drawn = true;
+    return measured;
+}
+
+bool WordAdvances::measure(const char16_t* text, qsizetype length, bool followed,
+                           std::int64_t* advances, std::int64_t* overhangs)
+{
+    const std::u16string_view key(text, std::size_t(length + (followed ? 1 : 0)));
+    Words& words = followed ? m_followed : m_alone;
+    auto found = words.find(key);
+    if (found == words.end()) {
+        if (m_values.size() > 2 * keptCharacters) {
+            m_followed.clear();
+            m_alone.clear();
+            m_values.clear();
+        }
+        found = (followed ? m_followed : m_alone)
+                    .emplace(std::u16string(key), shape(key, length))
+                    .first;
+    }
+    if (!found->second.drawn)
+        return false;
+    const std::int64_t* values = m_values.data() + found->second.offset;
+    for (qsizetype i = 0; i < length; ++i) {
+        advances[i] = values[2 * i];
+        overhangs[i] = values[2 * i + 1];
+    }
+    return true;
+}
+
+} // namespace runtime::qt

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QFont>
+#include <QRawFont>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace runtime::qt {
+
+// What Qt's layout gives the characters of plain text in one font: each
+// one's advance where it stands, in 1/64 px, and its glyph's overhang past
+// the advance. A word is shaped once, with the character that follows it in
+// its item, since a glyph's advance depends only on the glyph after it
+// (kerning); every later time the word comes, its advances are looked up.
+class WordAdvances
+{
+public:
+    void setFont(const QFont& font);
+
+    // The advance of a character drawn in one glyph with the one before it.
+    static constexpr std::int64_t inCluster = -1;
+
+    // Writes the advances and overhangs of text[0, length), a part of one of
+    // the layout's items that text[length] follows there when `followed`; a
+    // ligature's advance is its first character's, the others' inCluster.
+    // False when the layout would not draw it in glyphs of the font itself,
+    // a character's own or a ligature of a few, without going back.
+    bool measure(const char16_t* text, qsizetype length, bool followed, std::int64_t* advances,
+                 std::int64_t* overhangs);
+    // |min(0, right bearing)| of the glyph of `c` in 1/64 px, or -1 when
+    // the font itself has none.
+    std::int64_t overhang(char16_t c);
+    // The least right bearing of the font, as the layout takes it, made positive.
+    std::int64_t leastBearing() const { return m_leastBearing; }
+
+private:
+    struct Glyph
+    {
+        quint32 index = 0;
+        std::int64_t overhang = -1;
+    };
+    struct Measured
+    {
+        std::size_t offset = 0; // into m_values, two values a character
+        bool drawn = false;
+    };
+    struct Hash
+    {
+        // The name the standard containers look for, to find by a view.
+        using is_transparent = void; // NOLINT(readability-identifier-naming)
+        std::size_t operator()(std::u16string_view text) const noexcept
+        {
+            return std::hash<std::u16string_view>()(text);
+        }
+    };
+    using Words = std::unordered_map<std::u16string, Measured, Hash, std::equal_to<>>;
+
+    const Glyph& glyph(char16_t c);
+    std::int64_t ligatureOverhang(std::u16string_view characters, quint32 index);
+    Measured shape(std::u16string_view text, qsizetype length);
+
+    QFont m_font;
+    QRawFont m_rawFont;
+    std::int64_t m_leastBearing = 0;
+    std::unordered_map<char16_t, Glyph> m_glyphs;
+    std::unordered_map<quint32, std::int64_t> m_ligatures; // by glyph index
+    // By the word with the character after it, and by the word alone.
+    Words m_followed;
+    Words m_alone;
+    std::vector<std::int64_t> m_values;
+};
+
+} // namespace runtime::qt
