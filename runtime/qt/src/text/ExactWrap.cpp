@@ -15,6 +15,8 @@ namespace {
 // The text laid out at once. Qt's layout of a word with nowhere to break
 // costs more per character the longer the text.
 constexpr qsizetype window = 1024;
+// The text whose lines are filled at once (see filledLines).
+constexpr qsizetype filledAtOnce = 4 * window;
 // The longest item of Qt's layout.
 constexpr qsizetype longestItem = 4096;
 // Paragraphs whose line starts are kept: each edit makes a paragraph anew,
@@ -362,11 +364,9 @@ const ExactWrap::Chunks& ExactWrap::find(qsizetype paragraph, qsizetype column, 
         }
         if (found.before && takeChunkOfBefore(paragraph, found))
             continue;
-        std::vector<qsizetype> starts = filledLines(paragraph, own, from, window);
+        std::vector<qsizetype> starts = filledLines(paragraph, own, from, filledAtOnce);
         const bool filled = starts.size() >= 2;
-        if (filled)
-            ++m_filledChunks;
-        else
+        if (!filled)
             starts = trustedStarts(paragraph, own, from);
         std::size_t end = starts.size() - 1;
         // A line that starts where a chunk of before started ends the chunk,
@@ -379,9 +379,21 @@ const ExactWrap::Chunks& ExactWrap::find(qsizetype paragraph, qsizetype column, 
                 break;
             }
         }
-        if (filled)
-            own.lines.back().assign(starts.begin(), starts.begin() + std::ptrdiff_t(end));
-        addChunk(own, starts[end], own.firstLines.back() + qsizetype(end));
+        if (!filled) {
+            addChunk(own, starts[end], own.firstLines.back() + qsizetype(end));
+            continue;
+        }
+        // Lines filled at once make chunks of about a window each, as quick
+        // to lay out when shown.
+        for (std::size_t first = 0, i = 1; i <= end; ++i) {
+            if (i < end && starts[i] - starts[first] < window)
+                continue;
+            own.lines.back().assign(starts.begin() + std::ptrdiff_t(first),
+                                    starts.begin() + std::ptrdiff_t(i));
+            addChunk(own, starts[i], own.firstLines.back() + qsizetype(i - first));
+            ++m_filledChunks;
+            first = i;
+        }
     }
     if (own.complete && !own.lastLinesTried) {
         own.lastLinesTried = true;

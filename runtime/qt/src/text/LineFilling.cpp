@@ -101,16 +101,15 @@ private:
     {
         m_previous = atParagraphStart(m_pos) ? LineFilling::noGlyph : overhangBefore(m_pos);
     }
-    void takeBearingOf(std::int64_t overhang)
-    {
-        if (overhang == LineFilling::notKnown)
-            throw NeedsMore();
-        m_bearing = -overhang;
-    }
     void takeCurrentBearing()
     {
-        if (!atParagraphStart(m_pos))
-            takeBearingOf(overhangBefore(m_pos));
+        if (atParagraphStart(m_pos))
+            return;
+        // Always a glyph of the current item, where it is looked at.
+        const std::int64_t overhang = overhangBefore(m_pos);
+        if (overhang < 0)
+            throw NeedsMore();
+        m_bearing = -overhang;
     }
     void takePreviousBearing()
     {
@@ -188,8 +187,7 @@ Filler::Word Filler::word()
     } else {
         if (m_previous == LineFilling::notKnown)
             throw NeedsMore();
-        if (atParagraphStart(m_pos) || m_previous == LineFilling::noGlyph ||
-            !whiteSpace(m_pos - 1))
+        if (atParagraphStart(m_pos) || m_previous == LineFilling::noGlyph || !whiteSpace(m_pos - 1))
             keepGlyphBefore();
     }
     bool breakable = false;
