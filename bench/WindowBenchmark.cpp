@@ -483,6 +483,9 @@ struct Goal
     double memory; // 0: none
 };
 
+// What a user does once the window is up keeps it busy at most this long.
+constexpr double actionGoalMs = 50;
+
 constexpr Goal goals[] = {
     {"CR LF lines", "CR LF lines", false, 2.5, 1.25},
     {"no CR LF (one paragraph)", "one paragraph", false, 2.0, 1.1},
@@ -514,6 +517,13 @@ int runParent(const char* self, const Options& options)
     std::printf("%-14s %9s %11s %11s %9s %7s %7s %10s %7s %13s\n", "file", "MiB", "paint ms",
                 "- empty ms", "wc -l ms", "ratio", "best", "extra MiB", "x file", "slowest ms");
     Load empty;
+    // The slowest thing a user does once the window is up, on any file (the
+    // screen reader's extents aside), for its goal.
+    struct
+    {
+        std::string what;
+        double time = 0;
+    } slowestAction;
     // Each file's time ratio and memory, for the goals.
     std::map<std::string, std::pair<double, double>> measured;
     // What a user does with all of a big text, and what Qt's screen reader
@@ -542,9 +552,13 @@ int runParent(const char* self, const Options& options)
             empty = load;
         const auto results = bench.window(homeOf(input.name), "all");
         double slowest = 0;
-        for (const auto& [name, value] : results)
-            if (name.ends_with("_ms") && name != "first_paint_ms" && !name.starts_with("extents_"))
-                slowest = std::max(slowest, value);
+        for (const auto& [name, value] : results) {
+            if (!name.ends_with("_ms") || name == "first_paint_ms" || name.starts_with("extents_"))
+                continue;
+            slowest = std::max(slowest, value);
+            if (value > slowestAction.time)
+                slowestAction = {input.name + ", " + name.substr(0, name.size() - 3), value};
+        }
         details.push_back({input.name, results.at("text_copy_all_ms"), results.at("list_search_ms"),
                            results.at("extents_all_ms"), results.at("extents_past_end_ms"),
                            results.at("word_move_ms"), results.at("double_click_ms"),
@@ -604,6 +618,8 @@ int runParent(const char* self, const Options& options)
             std::printf(" %13.2f %6.2f %5s", memory, goal.memory, met(memory, goal.memory));
         std::printf("\n");
     }
+    std::printf("%-26s %11.1f %6.0f %5s   ms, %s\n", "slowest action, any file", slowestAction.time,
+                actionGoalMs, met(slowestAction.time, actionGoalMs), slowestAction.what.c_str());
     return 0;
 }
 

@@ -304,7 +304,7 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
             known = measured;
             break;
         }
-        if (end == cut)
+        if (nextCut != chunks.cuts.end() && end == cut)
             ++nextCut;
         start = end;
     }
