@@ -165,10 +165,13 @@ std::unique_ptr<QTextLayout> LayoutCache::layoutWithPreedit(qsizetype paragraph,
     }
     layout->setCacheEnabled(true);
     layout->beginLayout();
-    if (lines == nullptr || lines->empty() ||
+    const bool filled = lines != nullptr && !lines->empty();
+    if (!filled ||
         !breaksAt(*layout, *lines, start, end == m_document.paragraphLength(paragraph))) {
-        layout->endLayout();
-        layout->beginLayout();
+        if (filled) { // again, at the width
+            layout->endLayout();
+            layout->beginLayout();
+        }
         qreal y = 0;
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(m_width);
@@ -201,22 +204,26 @@ bool LayoutCache::breaksAt(QTextLayout& layout, const std::vector<qsizetype>& st
         QTextLine line = layout.createLine();
         if (!line.isValid() || line.textStart() != from || content == from)
             return false;
-        int columns = content - from;
         if (lastInParagraph && to == text.size()) {
             line.setLineWidth(m_width);
         } else {
-            // The count is of glyphs, and the line's trailing spaces count
-            // too when the text ends after them: the fewest that reach the
-            // line's end leave them out of its width, as the whole does.
             const auto reaches = [&](int count) {
                 line.setNumColumns(count);
                 return line.textStart() + line.textLength() == to;
             };
-            while (!reaches(columns) && columns > 1)
-                --columns;
-            while (columns > 1 && reaches(columns - 1))
-                --columns;
-            reaches(columns);
+            int columns = content - from;
+            line.setNumColumns(columns);
+            while (line.textStart() + line.textLength() > to && columns > 1)
+                line.setNumColumns(--columns);
+            // The count is of glyphs, and where the text ends after the
+            // line's trailing spaces they count too, unless the fewest that
+            // reach its end are given: those leave them out of its width,
+            // as the whole does. Only a ligature makes that fewer.
+            if (to == text.size() && reaches(columns)) {
+                while (columns > 1 && reaches(columns - 1))
+                    --columns;
+                reaches(columns);
+            }
         }
         if (line.textStart() + line.textLength() != to)
             return false;
