@@ -192,6 +192,14 @@ private slots:
             wideSpaces += word + QString(pick % 11 == 0 ? 90 : 1, u' ');
         }
         const QString letters = u"\u0161\u0111\u017e\u0107\u010dabcxyzfijlmwAVT"_s.repeated(700);
+        // Minified data: few breaks, and words that seldom come again.
+        QString data;
+        for (quint32 state = 5; data.size() < 16'000;) {
+            state = state * 1103515245u + 12345u;
+            data += u"{\"id\":%1,\"name\":\"Fi%2\",\"tags\":[\"a\",\"b\"],\"ok\":true},"_s
+                        .arg(state % 100000)
+                        .arg(state % 977);
+        }
         QString noBreakSpaces = prose(16'000);
         QString tabs = noBreakSpaces;
         for (qsizetype at = 500; at < noBreakSpaces.size(); at += 1300) {
@@ -218,6 +226,7 @@ private slots:
             QTest::addRow("%s: spaces wider than a line", name)
                 << font << wideSpaces.left(16'000) << true;
             QTest::addRow("%s: one word", name) << font << letters << true;
+            QTest::addRow("%s: minified data", name) << font << data.left(16'000) << true;
             QTest::addRow("%s: no-break spaces now and then", name)
                 << font << noBreakSpaces << true;
             // Lines around a tab are laid out, the others filled.

@@ -28,8 +28,9 @@ namespace runtime::qt {
 // letter apart from where Qt's would.
 //
 // Where the text allows, the lines are found without laying it out at all:
-// from the advances of its words, each shaped once (WordAdvances), filled
-// into lines by the rule Qt's layout fills them by (LineFilling).
+// from the advances of its characters, each pair of them shaped once
+// (WordAdvances), filled into lines by the rule Qt's layout fills them by
+// (LineFilling).
 class ExactWrap
 {
 public:

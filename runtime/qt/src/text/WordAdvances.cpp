@@ -158,6 +158,26 @@ WordAdvances::Measured WordAdvances::shape(std::u16string_view text, qsizetype l
     return measured;
 }
 
+WordAdvances::Measured WordAdvances::fromPairs(std::u16string_view text, qsizetype length)
+{
+    if (length < 2)
+        return {};
+    std::vector<std::int64_t> advances(static_cast<std::size_t>(length));
+    std::vector<std::int64_t> overhangs(static_cast<std::size_t>(length));
+    for (qsizetype i = 0; i < length; ++i) {
+        const bool followed = i + 1 < qsizetype(text.size());
+        if (!measure(text.data() + i, 1, followed, &advances[std::size_t(i)],
+                     &overhangs[std::size_t(i)]))
+            return {};
+    }
+    Measured measured{m_values.size(), true};
+    for (qsizetype i = 0; i < length; ++i) {
+        m_values.push_back(advances[std::size_t(i)]);
+        m_values.push_back(overhangs[std::size_t(i)]);
+    }
+    return measured;
+}
+
 bool WordAdvances::measure(const char16_t* text, qsizetype length, bool followed,
                            std::int64_t* advances, std::int64_t* overhangs)
 {
@@ -170,9 +190,10 @@ bool WordAdvances::measure(const char16_t* text, qsizetype length, bool followed
             m_alone.clear();
             m_values.clear();
         }
-        found = (followed ? m_followed : m_alone)
-                    .emplace(std::u16string(key), shape(key, length))
-                    .first;
+        Measured measured = fromPairs(key, length);
+        if (!measured.drawn)
+            measured = shape(key, length);
+        found = words.emplace(std::u16string(key), measured).first;
     }
     if (!found->second.drawn)
         return false;

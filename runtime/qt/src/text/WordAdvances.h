@@ -13,9 +13,10 @@ namespace runtime::qt {
 
 // What Qt's layout gives the characters of plain text in one font: each
 // one's advance where it stands, in 1/64 px, and its glyph's overhang past
-// the advance. A word is shaped once, with the character that follows it in
-// its item, since a glyph's advance depends only on the glyph after it
-// (kerning); every later time the word comes, its advances are looked up.
+// the advance. A glyph's advance depends only on the glyph after it
+// (kerning), so each pair of characters is shaped once, and a word's
+// advances are those of its pairs, kept for the next time the word comes; a
+// word where two characters make one glyph (a ligature) is shaped whole.
 class WordAdvances
 {
 public:
@@ -62,6 +63,9 @@ private:
     const Glyph& glyph(char16_t c);
     std::int64_t ligatureOverhang(std::u16string_view characters, quint32 index);
     Measured shape(std::u16string_view text, qsizetype length);
+    // A word's advances put together from those of each character followed
+    // by the next, each pair shaped once; nothing where two make a ligature.
+    Measured fromPairs(std::u16string_view text, qsizetype length);
 
     QFont m_font;
     QRawFont m_rawFont;
