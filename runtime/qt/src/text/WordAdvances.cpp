@@ -13,6 +13,10 @@ namespace {
 // Words whose advances are kept, in characters; past this all are forgotten
 // and measured again as they come.
 constexpr std::size_t keptCharacters = std::size_t(1) << 20;
+// Of the words put together from pairs, how many are also shaped whole to
+// check them: the first ones, then one in so many.
+constexpr qsizetype wordsChecked = 64;
+constexpr qsizetype checkedOneIn = 64;
 // A width no line of a word reaches.
 constexpr qreal unbounded = 1e7;
 
@@ -43,6 +47,8 @@ void WordAdvances::setFont(const QFont& font)
     // The layout turns the bearing into 1/64 px by truncation.
     const qreal least = QFontMetricsF(font).minRightBearing();
     m_leastBearing = -std::min<std::int64_t>(0, std::int64_t(least * 64));
+    m_pairsAgree = true;
+    m_composed = 0;
     m_glyphs.clear();
     m_ligatures.clear();
     m_followed.clear();
@@ -190,9 +196,22 @@ bool WordAdvances::measure(const char16_t* text, qsizetype length, bool followed
             m_alone.clear();
             m_values.clear();
         }
-        Measured measured = fromPairs(key, length);
-        if (!measured.drawn)
+        Measured measured = m_pairsAgree ? fromPairs(key, length) : Measured{};
+        if (!measured.drawn) {
             measured = shape(key, length);
+        } else if (m_composed++ < wordsChecked || m_composed % checkedOneIn == 0) {
+            // A font whose kerning or glyphs look further than the next
+            // character makes words otherwise than their pairs: shaped
+            // whole now and then, a word must come out the same.
+            const Measured whole = shape(key, length);
+            const auto values = m_values.begin();
+            if (!whole.drawn || !std::equal(values + std::ptrdiff_t(measured.offset),
+                                            values + std::ptrdiff_t(measured.offset) + 2 * length,
+                                            values + std::ptrdiff_t(whole.offset))) {
+                m_pairsAgree = false;
+                measured = whole;
+            }
+        }
         found = words.emplace(std::u16string(key), measured).first;
     }
     if (!found->second.drawn)

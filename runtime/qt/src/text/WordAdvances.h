@@ -16,7 +16,9 @@ namespace runtime::qt {
 // the advance. A glyph's advance depends only on the glyph after it
 // (kerning), so each pair of characters is shaped once, and a word's
 // advances are those of its pairs, kept for the next time the word comes; a
-// word where two characters make one glyph (a ligature) is shaped whole.
+// word where two characters make one glyph (a ligature) is shaped whole, and
+// so is every word in a font where some word shaped whole to check it came
+// out otherwise.
 class WordAdvances
 {
 public:
@@ -76,6 +78,9 @@ private:
     Words m_followed;
     Words m_alone;
     std::vector<std::int64_t> m_values;
+    // Whether the words put together from pairs came out as shaped whole.
+    bool m_pairsAgree = true;
+    qsizetype m_composed = 0;
 };
 
 } // namespace runtime::qt
