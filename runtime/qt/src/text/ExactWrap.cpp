@@ -445,11 +445,13 @@ bool ExactWrap::takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const
     lines = before.lines[chunk];
     for (qsizetype& start : lines)
         start += found.shift;
-    if (last)
+    if (last) {
         own.complete = true;
-    else
+        own.lastLinesTried = !lines.empty(); // known from before, not filled again
+    } else {
         addChunk(own, oldEnd + found.shift,
                  own.firstLines.back() + before.firstLines[chunk + 1] - before.firstLines[chunk]);
+    }
     return true;
 }
 

@@ -102,8 +102,8 @@ private:
     // where the line before it broke may depend on what was cut.
     std::vector<qsizetype> trustedStarts(qsizetype paragraph, Chunks& chunks, qsizetype from) const;
     // The lines from `from` until one starts `span` characters on, filled
-    // from the advances of their words; fewer than two when the text there
-    // is not what that knows.
+    // from the advances of their characters; fewer than two when the text
+    // there is not what that knows.
     std::vector<qsizetype> filledLines(qsizetype paragraph, Chunks& chunks, qsizetype from,
                                        qsizetype span, bool* toEnd = nullptr) const;
     // Takes the chunk of before that starts where the last one found ends,
