@@ -68,9 +68,12 @@ ByteRoom::ByteRoom(std::size_t capacity, [[maybe_unused]] Use use)
 {
 #ifdef __linux__
     if (capacity >= hugePage) {
-        m_data = mapHuge(capacity, use == Use::part, m_mapped);
-        if (m_data != nullptr)
+        std::size_t mapped = 0;
+        m_data = mapHuge(capacity, use == Use::part, mapped);
+        if (m_data != nullptr) {
+            m_mapped = mapped;
             return;
+        }
         // Address space for the most there could be may be refused (a
         // limit on it) where the memory needed would not be.
         m_capacity = 0;
