@@ -134,15 +134,7 @@ private:
 };
 
 // The list, or a table of one column once it is long (see tableFromRows).
-// From Qt 6.5 on, Qt's lists also let a screen reader see and change the
-// selection through the Selection interface; the list does the same, with
-// the rules of Qt's list in single selection.
-class AccessibleItemList final : public QAccessibleWidget,
-                                 public QAccessibleTableInterface
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    ,
-                                 public QAccessibleSelectionInterface
-#endif
+class AccessibleItemList : public QAccessibleWidget, public QAccessibleTableInterface
 {
 public:
     explicit AccessibleItemList(ItemListView* view)
@@ -222,79 +214,39 @@ public:
     {
         if (type == QAccessible::TableInterface && showsTable(view()))
             return static_cast<QAccessibleTableInterface*>(this);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-        if (type == QAccessible::SelectionInterface)
-            return static_cast<QAccessibleSelectionInterface*>(this);
-#endif
         return QAccessibleWidget::interface_cast(type);
     }
 
     // --- QAccessibleTableInterface: one column, a row an item ---
 
-    QAccessibleInterface* caption() const override
-    {
-        return nullptr;
-    }
-    QAccessibleInterface* summary() const override
-    {
-        return nullptr;
-    }
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override
     {
         return column == 0 ? item(row) : nullptr;
     }
-    int selectedCellCount() const override
-    {
-        return view()->selectedRow() >= 0 ? 1 : 0;
-    }
+    int selectedCellCount() const override { return view()->selectedRow() >= 0 ? 1 : 0; }
     QList<QAccessibleInterface*> selectedCells() const override
     {
         if (view()->selectedRow() < 0)
             return {};
         return {item(view()->selectedRow())};
     }
-    QString columnDescription(int) const override
-    {
-        return {};
-    }
-    QString rowDescription(int) const override
-    {
-        return {};
-    }
-    int selectedColumnCount() const override
-    {
-        return 0;
-    }
-    int selectedRowCount() const override
-    {
-        return selectedCellCount();
-    }
-    int columnCount() const override
-    {
-        return 1;
-    }
-    int rowCount() const override
-    {
-        return view()->rowCount();
-    }
-    QList<int> selectedColumns() const override
-    {
-        return {};
-    }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return selectedCellCount(); }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return view()->rowCount(); }
+    QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override
     {
         if (view()->selectedRow() < 0)
             return {};
         return {view()->selectedRow()};
     }
-    bool isColumnSelected(int) const override
-    {
-        return false;
-    }
-    bool isRowSelected(int row) const override
-    {
-        return row == view()->selectedRow();
-    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override { return row == view()->selectedRow(); }
     // As a screen reader's selection does in Qt's views: the row alone, the
     // current row and the scrolling left as they are.
     bool selectRow(int row) override
@@ -304,77 +256,13 @@ public:
         view()->selectOnly(row);
         return true;
     }
-    bool selectColumn(int) override
-    {
-        return false;
-    }
-    bool unselectRow(int row) override
-    {
-        return isRowSelected(row);
-    }
-    bool unselectColumn(int) override
-    {
-        return false;
-    }
-    void modelChange(QAccessibleTableModelChangeEvent*) override
-    {
-    }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int row) override { return isRowSelected(row); }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    // --- QAccessibleSelectionInterface ---
-
-    int selectedItemCount() const override
-    {
-        return selectedCellCount();
-    }
-
-    QList<QAccessibleInterface*> selectedItems() const override
-    {
-        return selectedCells();
-    }
-
-    bool isSelected(QAccessibleInterface* item) const override
-    {
-        const int row = rowOf(item);
-        return row >= 0 && row == view()->selectedRow();
-    }
-
-    // As in Qt's list: selecting an item lets the other go and leaves the
-    // current row where it is.
-    bool select(QAccessibleInterface* item) override
-    {
-        const int row = rowOf(item);
-        if (row < 0)
-            return false;
-        view()->selectOnly(row);
-        return true;
-    }
-
-    // With one item at a time, Qt's list keeps its only selected item: the
-    // call is taken and changes nothing.
-    bool unselect(QAccessibleInterface* item) override
-    {
-        return rowOf(item) >= 0;
-    }
-
-    // One item at a time: there is no selecting them all.
-    bool selectAll() override
-    {
-        return true;
-    }
-
-    bool clear() override
-    {
-        view()->selectOnly(-1);
-        return true;
-    }
-#endif
-
-private:
-    ItemListView* view() const
-    {
-        return static_cast<ItemListView*>(widget());
-    }
+protected:
+    ItemListView* view() const { return static_cast<ItemListView*>(widget()); }
 
     // The row of one of this list's items, in sight or not; -1 for another
     // interface.
@@ -390,6 +278,7 @@ private:
                    : -1;
     }
 
+private:
     // A screen reader holds on to the items it was told of or spoke, and
     // asks them again later: the current and the selected row, the rows
     // that had the focus last, and the rows in sight stay.
@@ -429,11 +318,67 @@ private:
     mutable std::list<int> m_used; // the rows, the one asked for last first
 };
 
+// From Qt 6.5 on, Qt's lists also let a screen reader see and change the
+// selection through the Selection interface; the list does the same, with
+// the rules of Qt's list in single selection. Built against an older Qt,
+// which has no such interface, the list has none either.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+class SelectableItemList final : public AccessibleItemList, public QAccessibleSelectionInterface
+{
+public:
+    using AccessibleItemList::AccessibleItemList;
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::SelectionInterface)
+            return static_cast<QAccessibleSelectionInterface*>(this);
+        return AccessibleItemList::interface_cast(type);
+    }
+
+    int selectedItemCount() const override { return selectedCellCount(); }
+
+    QList<QAccessibleInterface*> selectedItems() const override { return selectedCells(); }
+
+    bool isSelected(QAccessibleInterface* item) const override
+    {
+        const int row = rowOf(item);
+        return row >= 0 && row == view()->selectedRow();
+    }
+
+    // As in Qt's list: selecting an item lets the other go and leaves the
+    // current row where it is.
+    bool select(QAccessibleInterface* item) override
+    {
+        const int row = rowOf(item);
+        if (row < 0)
+            return false;
+        view()->selectOnly(row);
+        return true;
+    }
+
+    // With one item at a time, Qt's list keeps its only selected item: the
+    // call is taken and changes nothing.
+    bool unselect(QAccessibleInterface* item) override { return rowOf(item) >= 0; }
+
+    // One item at a time: there is no selecting them all.
+    bool selectAll() override { return true; }
+
+    bool clear() override
+    {
+        view()->selectOnly(-1);
+        return true;
+    }
+};
+using ShownItemList = SelectableItemList;
+#else
+using ShownItemList = AccessibleItemList;
+#endif
+
 QAccessibleInterface* accessibleItemList(const QString& className, QObject* object)
 {
     if (className == QLatin1String(ItemListView::staticMetaObject.className()))
         if (auto* view = qobject_cast<ItemListView*>(object))
-            return new AccessibleItemList(view);
+            return new ShownItemList(view);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/qt/list/ItemListView.h"
 
 #include "ItemListAccessible.h"
+#include "QtRunning.h"
 #include "RowDelegate.h"
 
 #include <QAccessible>
@@ -248,7 +249,10 @@ namespace {
 
 // Qt's item views with single selection cleared it on a click below the last
 // row until Qt 6.8; from then on such a click leaves it as it is.
-constexpr bool releaseBelowRowsClears = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+bool releaseBelowRowsClears()
+{
+    return !qtRunsAtLeast(6, 8);
+}
 
 } // namespace
 
@@ -396,7 +400,7 @@ void ItemListView::mouseReleaseEvent(QMouseEvent* event)
     const int row = rowAt(event->position().toPoint());
     if (row >= 0)
         select(row, event->modifiers());
-    else if (releaseBelowRowsClears)
+    else if (releaseBelowRowsClears())
         setSelected(-1);
 }
 

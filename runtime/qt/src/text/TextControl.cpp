@@ -6,6 +6,7 @@
 #include "LayoutCache.h"
 #include "LinesInSight.h"
 #include "PromisedText.h"
+#include "QtRunning.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -266,7 +267,7 @@ void TextControl::selectAll()
     // Select All makes them measure it anew, as any other move does.
     const std::optional<qreal> pageCaretY = m_pageCaretY;
     showSelection({{}, m_document.end()}, false, false, Tell::selectionOnly);
-    if (QT_VERSION < QT_VERSION_CHECK(6, 8, 0))
+    if (!qtRunsAtLeast(6, 8))
         m_pageCaretY = pageCaretY;
     offerSelection();
 }

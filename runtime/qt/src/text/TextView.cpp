@@ -2,6 +2,7 @@
 
 #include "LayoutCache.h"
 #include "LinesInSight.h"
+#include "QtRunning.h"
 #include "ScreenExtents.h"
 #include "TextControl.h"
 #include "TextRenderer.h"
@@ -422,11 +423,7 @@ QPalette::ColorGroup TextView::textColourGroup() const
 {
     if (!isEnabled())
         return QPalette::Disabled;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    return palette().currentColorGroup();
-#else
-    return QPalette::Active;
-#endif
+    return qtRunsAtLeast(6, 8) ? palette().currentColorGroup() : QPalette::Active;
 }
 
 // As in Qt's text boxes, the selection shows in the active colours only while

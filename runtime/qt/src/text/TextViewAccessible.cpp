@@ -1,6 +1,7 @@
 #include "TextViewAccessible.h"
 
 #include "IntRange.h"
+#include "QtRunning.h"
 #include "TextMotion.h"
 #include "runtime/qt/text/TextView.h"
 
@@ -188,11 +189,10 @@ public:
                        "text-position:baseline;text-align:left;color:%5;background-color:%6;"_s.arg(
                            QFontInfo(font).family(), QString::number(QFontInfo(font).pointSizeF()),
                            weight, style, rgb(QPalette::Text), rgb(QPalette::Base));
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         // From Qt 6.8 on, Qt's box also tells whether the text is struck through.
-        told += font.strikeOut() ? u"text-line-through-type:single;"_s
-                                 : u"text-line-through-type:none;"_s;
-#endif
+        if (qtRunsAtLeast(6, 8))
+            told += font.strikeOut() ? u"text-line-through-type:single;"_s
+                                     : u"text-line-through-type:none;"_s;
         return told;
     }
 
@@ -205,10 +205,7 @@ public:
     {
         replaceText(startOffset, endOffset, {});
     }
-    void insertText(int offset, const QString& text) override
-    {
-        replaceText(offset, offset, text);
-    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
         if (inText(startOffset) && inText(endOffset))
@@ -219,27 +216,15 @@ private:
     // Kept rather than cast from widget() on each call: Qt's bridge calls
     // characterRect() once per offset of a range. Qt deletes an interface
     // with its object, so the view outlives it.
-    TextView* view() const
-    {
-        return m_view;
-    }
-    const TextDocument& document() const
-    {
-        return view()->document();
-    }
+    TextView* view() const { return m_view; }
+    const TextDocument& document() const { return view()->document(); }
     int offsetOf(TextPosition position) const
     {
         return clampedToInt(document().offsetOf(position));
     }
-    TextPosition positionAt(int offset) const
-    {
-        return document().positionAt(offset);
-    }
+    TextPosition positionAt(int offset) const { return document().positionAt(offset); }
     // An offset between two characters of the text, or at either end.
-    bool inText(int offset) const
-    {
-        return offset >= 0 && offset <= characterCount();
-    }
+    bool inText(int offset) const { return offset >= 0 && offset <= characterCount(); }
     static QString outside(int* startOffset, int* endOffset)
     {
         *startOffset = *endOffset = -1;
