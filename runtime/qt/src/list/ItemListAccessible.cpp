@@ -1,5 +1,6 @@
 #include "ItemListAccessible.h"
 
+#include "QtRunning.h"
 #include "runtime/qt/list/ItemListView.h"
 
 #include <QAccessibleWidget>
@@ -346,12 +347,15 @@ public:
     }
 
     // As in Qt's list: selecting an item lets the other go and leaves the
-    // current row where it is.
+    // current row where it is. From Qt 6.8 on, Qt's list first lets every
+    // item go and then selects, and says so in that order.
     bool select(QAccessibleInterface* item) override
     {
         const int row = rowOf(item);
         if (row < 0)
             return false;
+        if (qtRunsAtLeast(6, 8))
+            view()->selectOnly(-1);
         view()->selectOnly(row);
         return true;
     }

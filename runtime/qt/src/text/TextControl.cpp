@@ -263,11 +263,15 @@ void TextControl::selectAll()
 {
     // As in Qt's text box, the view stays where it is, and under X11 all of
     // the text becomes what the middle button pastes. Before Qt 6.8 its
-    // page keys also go on from the caret's height they kept; from 6.8 on,
-    // Select All makes them measure it anew, as any other move does.
+    // page keys also go on from the caret's height they kept, and a screen
+    // reader hears of the selection alone; from 6.8 on, Select All is a move
+    // of the caret like any other: the page keys measure its height anew,
+    // and a reader hears where it went when it moved.
+    const bool asAMove = qtRunsAtLeast(6, 8);
     const std::optional<qreal> pageCaretY = m_pageCaretY;
-    showSelection({{}, m_document.end()}, false, false, Tell::selectionOnly);
-    if (!qtRunsAtLeast(6, 8))
+    showSelection({{}, m_document.end()}, false, false,
+                  asAMove ? Tell::selectionAnyway : Tell::selectionOnly);
+    if (!asAMove)
         m_pageCaretY = pageCaretY;
     offerSelection();
 }
