@@ -22,6 +22,7 @@ set(CPACK_STRIP_FILES ON)
 # a Wayland session runs the program through XWayland. Qt's catalogues
 # translate what Qt shows.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianPackageTools.cmake)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 
 # What Debian asks of every package: its licence in a machine-readable
