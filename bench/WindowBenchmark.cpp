@@ -6,14 +6,17 @@
 // box; going to the end, paging and selecting in the list; and resizing the
 // window.
 //
-//   window_benchmark [--scale F] [--keep DIR] [--huge] [--runs N]
+//   window_benchmark [--scale F] [--keep DIR] [--huge] [--runs N] [--drop-caches]
 //
 // --scale multiplies every file's size (1 gives the 100 MiB files); --huge
 // adds a file of lines just under 2 GiB (it needs that much disk, and as
 // much again in memory). Each load is timed N times (5 unless told), and
-// the medians count. Run as root, it also times the lines with the file
-// read from the disk, against `wc -l` on it read from the disk. Last come
-// the goals the load is held to, and whether each is met.
+// the medians count. With --drop-caches, run as root, it also times the
+// lines with the file read from the disk, against `wc -l` on it read from
+// the disk: that empties the whole machine's page cache before each such
+// run, which every other program then reads back from the disk, so it is
+// done only when asked. Last come the goals the load is held to, and
+// whether each is met. The programs it starts see the caller's locale.
 #include "app/Startup.h"
 #include "load/Form1Load.h"
 #include "runtime/NativeFileChannels.h"
@@ -38,6 +41,7 @@
 #include <set>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -319,6 +323,19 @@ int runChild(int argc, char** argv)
 
 // --- the parent ------------------------------------------------------------
 
+// `environment` with the caller's locale settings added, so that the programs
+// the benchmark starts speak and sort as the caller's do.
+std::vector<std::string> withLocale(std::vector<std::string> environment)
+{
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view setting = *entry;
+        if (setting.starts_with("LANG=") || setting.starts_with("LANGUAGE=") ||
+            setting.starts_with("LC_"))
+            environment.emplace_back(setting);
+    }
+    return environment;
+}
+
 // Runs `argv` with `environment` and its output to `output`; the milliseconds it took.
 double run(std::vector<std::string> argv, std::vector<std::string> environment,
            const fs::path& output)
@@ -410,15 +427,15 @@ public:
     std::map<std::string, double> window(const fs::path& home, const char* part)
     {
         run({m_self, "--child", part},
-            {"HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin",
-             "XDG_RUNTIME_DIR=" + (m_folder / "run").string()},
+            withLocale({"HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin",
+                        "XDG_RUNTIME_DIR=" + (m_folder / "run").string()}),
             m_output);
         return readResults(m_output);
     }
 
     double wc(const fs::path& file)
     {
-        return run({"wc", "-l", file.string()}, {"PATH=/usr/bin:/bin"}, m_output);
+        return run({"wc", "-l", file.string()}, withLocale({"PATH=/usr/bin:/bin"}), m_output);
     }
 
     Load load(const fs::path& home, const fs::path& file, int runs)
@@ -448,7 +465,7 @@ public:
         for (int i = 0; i < runs; ++i) {
             if (!dropPageCache())
                 return std::nullopt;
-            run({"wc", "--version"}, {"PATH=/usr/bin:/bin"}, m_output);
+            run({"wc", "--version"}, withLocale({"PATH=/usr/bin:/bin"}), m_output);
             wcs.push_back(wc(file));
             dropPageCache();
             window(emptyHome, "load");
@@ -470,6 +487,7 @@ struct Options
     fs::path folder;
     bool huge = false;
     int runs = 5;
+    bool dropCaches = false;
 };
 
 // What the load is held to: its time over `wc -l`'s on the same file, and
@@ -590,8 +608,10 @@ int runParent(const char* self, const Options& options)
                     detail.wordMove, detail.doubleClick, detail.tripleClick, detail.pasteAll,
                     detail.pasteBytes, detail.refusedPaste);
 
-    std::optional<Load> cold =
-        bench.coldLoad(homeOf("CR LF lines"), homeOf("empty"), fileOf("CR LF lines"), options.runs);
+    std::optional<Load> cold;
+    if (options.dropCaches)
+        cold = bench.coldLoad(homeOf("CR LF lines"), homeOf("empty"), fileOf("CR LF lines"),
+                              options.runs);
     if (cold) {
         std::printf("\nCold cache, CR LF lines: paint %.0f ms, minus empty %.0f ms, wc -l %.1f ms; "
                     "best %.0f ms, ratio %.2f\n",
@@ -608,7 +628,7 @@ int runParent(const char* self, const Options& options)
         const auto found = measured.find(std::string(goal.file) + (goal.cold ? ", cold" : ""));
         if (found == measured.end()) {
             std::printf("%-26s %s\n", goal.what,
-                        goal.cold ? "not measured: emptying the page cache needs root"
+                        goal.cold ? "not measured: --drop-caches, as root, empties the page cache"
                                   : "not measured: --huge adds the file");
             continue;
         }
@@ -632,12 +652,15 @@ int main(int argc, char** argv)
     Options options;
     const auto usage = [&](std::FILE* to) {
         std::fprintf(to,
-                     "usage: %s [--scale F] [--keep DIR] [--huge] [--runs N]\n"
+                     "usage: %s [--scale F] [--keep DIR] [--huge] [--runs N] [--drop-caches]\n"
                      "Times the window's start on generated files, and what a user does there.\n"
                      "  --scale F   every file F times as large (1: the 100 MiB files)\n"
                      "  --keep DIR  make the files in DIR and keep them for the next run\n"
                      "  --huge      add a file of lines just under 2 GiB\n"
-                     "  --runs N    time each load N times (5), the medians count\n",
+                     "  --runs N    time each load N times (5), the medians count\n"
+                     "  --drop-caches  also time a load from the disk: as root, empties the\n"
+                     "              whole machine's page cache (/proc/sys/vm/drop_caches)\n"
+                     "              before each such run\n",
                      argv[0]);
     };
     for (int i = 1; i < argc; ++i) {
@@ -652,6 +675,8 @@ int main(int argc, char** argv)
             options.scale = std::stod(argv[++i]);
         } else if (option == "--keep" && i + 1 < argc) {
             options.folder = argv[++i];
+        } else if (option == "--drop-caches") {
+            options.dropCaches = true;
         } else if (option == "--runs" && i + 1 < argc) {
             options.runs = std::max(1, std::stoi(argv[++i]));
         } else {
