@@ -1,31 +1,37 @@
 #!/usr/bin/env bash
 # Validates the desktop entry and the AppStream metainfo, has lintian check
 # the Debian package from BUILD (made there by `cpack -G DEB`), installs it
-# with apt into a clean Debian 12 root, and starts the installed program
+# with apt into a clean root of this machine's Debian release (made with
+# debootstrap from the archive apt uses here), and starts the installed program
 # there: it has to come up on a fixture file and end on SIGTERM with nothing
 # on standard error.
 # Needs root (debootstrap, chroot); uses sudo otherwise.
 # usage: check-package.sh BUILD
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/apt-archive.sh"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:?usage: $0 BUILD}"
-clean_root="$build/package-root"
+suite="$(this_suite)"
+clean_root="$build/package-root-$suite"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 desktop-file-validate "$root/app/desktop/org.ilustracije.Viewer.desktop"
-appstreamcli validate --no-net "$build/app/org.ilustracije.Viewer.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$build/app/org.ilustracije.Viewer.metainfo.xml"
 
 package="$(ls "$build"/ilustracije_*_*.deb)"
 echo "Package: $package"
-# Debian's own checks of a package: any error or warning fails.
-lintian --fail-on error,warning --tag-display-limit 0 "$package" 2> >(grep -v 'root privileges' >&2)
+# Debian's own checks of a package, its pedantic ones included: any tag fails.
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic --tag-display-limit 0 \
+    "$package" 2> >(grep -v 'root privileges' >&2)
 
 if [ ! -x "$clean_root/usr/bin/apt-get" ]; then
-    echo "Making a clean Debian 12 root in $clean_root"
-    "${sudo[@]}" debootstrap --variant=minbase bookworm "$clean_root" >"$build/debootstrap.log" ||
+    archive="$(apt_archive)"
+    echo "Making a clean $suite root in $clean_root"
+    "${sudo[@]}" debootstrap --variant=minbase "$suite" "$clean_root" "$archive" \
+        >"$build/debootstrap.log" 2>&1 ||
         { tail -n 20 "$build/debootstrap.log"; exit 1; }
 fi
 
