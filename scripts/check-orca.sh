@@ -10,9 +10,16 @@
 # list. A third file of 100 000 lines goes through scripts/orca/long.steps:
 # entering the list, End, Home, Page Down and flat review, each of which must
 # be said whole within LONG_BOUND_MS (2000 unless told), as a list that Orca
-# walked item by item would not be. A run that differs is tried once more,
-# then fails with what was said and the log. Prints when Orca said each word
-# after each key.
+# walked item by item would not be. What Orca says differs from one of its
+# versions to the next: FIXTURE.orcaN.expected, where there is one, holds
+# what Orca N says, FIXTURE.expected what Orca 43 says. A run that differs
+# is tried once more, then fails with what was said and the log. Prints when
+# Orca said each word after each key.
+#
+# On the sample and on the 5000 lines, the same keys also go to the same
+# window with Qt's own text box and list in place of ours (the test program
+# qt_widgets_form1), and ours must not be silent at a step where Orca says
+# something of Qt's; both are printed side by side.
 #
 #   check-orca.sh measure FILE STEPS QUIET-SECONDS
 #
@@ -26,7 +33,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="$root/build/app/ilustracije"
-[ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
+qt_program="$root/build/tests/orca/qt_widgets_form1"
+[ -x "$program" ] && [ -x "$qt_program" ] || { echo "no $program or $qt_program: build first" >&2; exit 1; }
+orca_major="$(orca --version 2>/dev/null | grep -o -E '[0-9]+' | head -n 1 || true)"
 
 scratch="$(mktemp -d)"
 trap '[ -n "${KEEP_ORCA:-}" ] || rm -rf "$scratch"' EXIT
@@ -40,8 +49,10 @@ for path, count in zip(sys.argv[1::2], sys.argv[2::2]):
     open(path, "wb").write("\r\n".join(lines).encode("cp1250"))
 PY
 
-export ROOT="$root" PROGRAM="$program" SCRATCH="$scratch"
-# One fixture: the prefix the viewer reads its file from, and a name.
+export ROOT="$root" SCRATCH="$scratch"
+# One fixture: a name, the prefix the viewer reads its file from, the seconds
+# of quiet that end a step, an attempt's number, and the program (ours
+# unless given).
 session() {
     # shellcheck disable=SC2016 # expanded in the session's shell
     xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -euo pipefail -c '
@@ -74,7 +85,7 @@ session() {
             : >"$SCRATCH/said-$1.tsv"
             exit 1
         fi
-        printf "%s\n" env "WINEPREFIX=$2" "$PROGRAM" >"$SCRATCH/command"
+        printf "%s\n" env "WINEPREFIX=$2" "$5" >"$SCRATCH/command"
         status=0
         "$ROOT/scripts/orca/speak.py" "$log" "$SCRATCH/command" "$STEPS" \
             "$3" "$SCRATCH/said-$1.tsv" || status=$?
@@ -88,7 +99,7 @@ session() {
         speech="$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid"
         [ -f "$speech" ] && kill "$(cat "$speech")" 2>/dev/null || true
         exit "$status"
-    ' _ "$@" 2> >(grep -v -e "^dbus-daemon\[" -e "^SpiRegistry daemon" >&2)
+    ' _ "$1" "$2" "$3" "$4" "${5:-$program}" 2> >(grep -v -e "^dbus-daemon\[" -e "^SpiRegistry daemon" >&2)
 }
 
 if [ "${1:-}" = measure ]; then
@@ -101,6 +112,27 @@ if [ "${1:-}" = measure ]; then
     exit 0
 fi
 
+# Prints ours and Qt's step by step; fails where Orca said nothing of ours
+# and something of Qt's.
+compare_with_qts() {
+    /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys
+def steps(path):
+    return [line.rstrip("\n").split("\t") + ["", ""] for line in open(path, encoding="utf-8")]
+ours, qts = steps(sys.argv[1]), steps(sys.argv[2])
+print("Orca on ours (>) and on Qt's widgets (<), step by step:")
+silent = []
+for (step, said, *_), (_, qt_said, *_) in zip(ours, qts):
+    print(f"  {step}\n    > {said}\n    < {qt_said}")
+    if qt_said and not said:
+        silent.append(step)
+if len(ours) != len(qts):
+    sys.exit("Orca's runs on ours and on Qt's widgets took different steps")
+if silent:
+    sys.exit("Orca said nothing of ours where it spoke of Qt's widgets, at: " + ", ".join(silent))
+PY
+}
+
 failed=0
 bound="${LONG_BOUND_MS:-2000}"
 for fixture in sample lines long; do
@@ -109,6 +141,8 @@ for fixture in sample lines long; do
     [ "$fixture" = long ] && prefix="$scratch/long" quiet=3 steps=long.steps
     export STEPS="$root/scripts/orca/$steps"
     expected="$root/scripts/orca/$fixture.expected"
+    [ -f "$root/scripts/orca/$fixture.orca$orca_major.expected" ] &&
+        expected="$root/scripts/orca/$fixture.orca$orca_major.expected"
     for attempt in 1 2; do
         session "$fixture" "$prefix" "$quiet" "$attempt" || true
         cut -f1,2 "$scratch/said-$fixture.tsv" >"$scratch/words-$fixture"
@@ -125,6 +159,12 @@ for fixture in sample lines long; do
     done
     echo "Orca on the $fixture file: each step, what it said, and when (ms after the key):"
     sed 's/^/  /' "$scratch/said-$fixture.tsv"
+    if [ "$fixture" != long ]; then
+        session "$fixture-qt" "$prefix" "$quiet" 1 "$qt_program" || true
+        if ! compare_with_qts "$scratch/said-$fixture.tsv" "$scratch/said-$fixture-qt.tsv"; then
+            failed=1
+        fi
+    fi
     if [ "$fixture" = long ]; then
         # Every word of every key's answer within the bound.
         late="$(awk -F'\t' -v bound="$bound" '$1 != "start" {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 
 namespace app {
 
@@ -94,9 +95,51 @@ void describeApplication()
     QApplication::setWindowIcon(windowIcon());
 }
 
+std::optional<std::string> commandLineAnswer(int argc, char** argv)
+{
+    // The first argument alone answers, as --help and --version do in the
+    // programs of a Debian desktop; Qt's own options (-platform, -style) come
+    // after the program's name and are no answer.
+    if (argc < 2)
+        return std::nullopt;
+    const std::string_view option = argv[1];
+    if (option == "--version")
+        return std::string("ilustracije " ILUSTRACIJE_VERSION "\n");
+    if (option != "--help" && option != "-h")
+        return std::nullopt;
+    std::string help = "Usage: ilustracije\n"
+                       "\n"
+                       "Shows the text file ";
+    help.append(load::inputPath)
+        .append(":\n"
+                "its whole text in a text box, each of its lines (ending at CR LF) as an item\n"
+                "of a list beside it, and under the text the highest line number (\"Ukupno\n"
+                "reci:\"). The text is read as Windows-1250 and never written; where the file\n"
+                "is missing but its folder is there, it is created empty.\n"
+                "\n");
+#ifndef _WIN32
+    help.append("Drive C: is the folder drive_c of the Wine prefix ($WINEPREFIX, or ~/.wine);\n"
+                "on this system the file is ")
+        .append(runtime::nativePath(load::inputPath))
+        .append("\n\n");
+#endif
+    help.append("The program takes no arguments.\n"
+                "  --help     show this text\n"
+                "  --version  show the version\n");
+    return help;
+}
+
 int runProgram(int& argc, char** argv)
 {
+    if (const std::optional<std::string> answer = commandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication application(argc, argv);
+    // What Qt did not take as its own options is ignored, as it always was.
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1)
+        std::fprintf(stderr, "ilustracije takes no arguments; ignored: %s\n",
+                     arguments.mid(1).join(u' ').toLocal8Bit().constData());
     describeApplication();
     // Without a catalogue for the user's language, Qt's English texts stay.
     const std::unique_ptr<QTranslator> translator = qtTranslator(QLocale::system());

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -347,6 +348,58 @@ private slots:
                  qPrintable(m_reports.front()));
         QVERIFY2(!m_reports.front().contains(u'\n'), qPrintable(m_reports.front()));
         QCOMPARE(QString::fromStdString(standardError.text()), m_reports.front() + u"\n"_s);
+    }
+
+    // --help and --version answer without a window; anything else, Qt's own
+    // options among them, is no answer and leaves the window to open.
+    void commandLineAnswers_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("answerHolds"); // empty: no answer
+        QTest::newRow("none") << QStringList() << QStringList();
+        QTest::newRow("--version") << QStringList{u"--version"_s}
+                                   << QStringList{u"ilustracije " ILUSTRACIJE_VERSION "\n"_s};
+        QTest::newRow("--help") << QStringList{u"--help"_s}
+                                << QStringList{u"Usage: ilustracije\n"_s,
+                                               u"c:\\proba\\ilustracije.txt"_s,
+                                               u"takes no arguments"_s};
+        QTest::newRow("-h") << QStringList{u"-h"_s} << QStringList{u"Usage: ilustracije\n"_s};
+        QTest::newRow("Qt's option")
+            << QStringList{u"-platform"_s, u"offscreen"_s} << QStringList();
+        QTest::newRow("another") << QStringList{u"file.txt"_s} << QStringList();
+        QTest::newRow("--help second") << QStringList{u"x"_s, u"--help"_s} << QStringList();
+    }
+
+    void commandLineAnswers()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, answerHolds);
+        std::vector<std::string> words{"ilustracije"};
+        for (const QString& argument : arguments)
+            words.push_back(argument.toStdString());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const std::optional<std::string> answer =
+            app::commandLineAnswer(static_cast<int>(words.size()), argv.data());
+        QCOMPARE(answer.has_value(), !answerHolds.isEmpty());
+        for (const QString& part : answerHolds)
+            QVERIFY2(QString::fromStdString(*answer).contains(part), qPrintable(part));
+    }
+
+    // The help says where the file is on this system, found as Wine finds it.
+    void helpSaysWhereTheFileIs()
+    {
+        m_home->write(".wine/drive_c/PROBA/Ilustracije.TXT", "x");
+        char name[] = "ilustracije";
+        char help[] = "--help";
+        char* argv[] = {name, help, nullptr};
+        const std::optional<std::string> answer = app::commandLineAnswer(2, argv);
+        QVERIFY(answer);
+        const std::string file = (m_home->path() / ".wine/drive_c/PROBA/Ilustracije.TXT").string();
+        QVERIFY2(answer->find("on this system the file is " + file + "\n") != std::string::npos,
+                 answer->c_str());
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -25,7 +27,13 @@ int runForm1(runtime::FileChannels& files, std::string_view path, const FailureR
 // the running window with its launcher, and gives its windows their icon.
 void describeApplication();
 
-// The whole program: the application, then runForm1 on the fixed input file.
+// What the program prints instead of opening its window when its first
+// argument is --help (or -h) or --version; nothing for any other.
+std::optional<std::string> commandLineAnswer(int argc, char** argv);
+
+// The whole program: the answer to --help or --version, or else the
+// application, then runForm1 on the fixed input file. Other arguments are
+// ignored, with a line on standard error.
 int runProgram(int& argc, char** argv);
 
 } // namespace app

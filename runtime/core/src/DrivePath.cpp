@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -41,7 +43,66 @@ std::string homeFolder()
 }
 #endif
 
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+#ifndef _WIN32
+// The name of the entry of `folder` that `name` finds, as Wine looks: that
+// very name, or else the first in byte order that matches it ignoring
+// case; empty when there is none.
+std::string entryFound(const std::string& folder, const std::string& name)
+{
+    struct stat status
+    {
+    };
+    if (name == "." || name == ".." || lstat((folder + '/' + name).c_str(), &status) == 0)
+        return name;
+    DIR* const entries = opendir(folder.empty() ? "/" : folder.c_str());
+    if (entries == nullptr)
+        return {};
+    std::string found;
+    while (const dirent* entry = readdir(entries)) {
+        const std::string_view candidate = entry->d_name;
+        if (equalIgnoringCase(candidate, name) && (found.empty() || candidate < found))
+            found = candidate;
+    }
+    closedir(entries);
+    return found;
+}
+#endif
+
 } // namespace
+
+std::string findDrivePath(std::string_view path, const DriveFolders& folders)
+{
+#ifdef _WIN32
+    return mapDrivePath(path, folders);
+#else
+    if (!isDrivePath(path))
+        return std::string(path);
+    std::string found = mapDrivePath(path.substr(0, 2), folders);
+    std::string_view rest = path.substr(2);
+    bool matching = true;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find_first_of("\\/"), rest.size());
+        const std::string name(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (name.empty())
+            continue;
+        if (matching) {
+            const std::string entry = entryFound(found, name);
+            matching = !entry.empty();
+            found.append("/").append(matching ? entry : name);
+        } else {
+            found.append("/").append(name);
+        }
+    }
+    return found;
+#endif
+}
 
 std::string mapDrivePath(std::string_view path, const DriveFolders& folders)
 {
@@ -74,7 +135,7 @@ std::string nativePath(std::string_view path)
 #else
     if (!isDrivePath(path))
         return std::string(path);
-    return mapDrivePath(path, DriveFolders{environmentValue("WINEPREFIX"), homeFolder()});
+    return findDrivePath(path, DriveFolders{environmentValue("WINEPREFIX"), homeFolder()});
 #endif
 }
 
