@@ -1,5 +1,6 @@
 #include "runtime/qt/list/ItemListView.h"
 
+#include "ControlPictures.h"
 #include "ItemListAccessible.h"
 #include "QtRunning.h"
 #include "RowDelegate.h"
@@ -24,6 +25,7 @@ ItemListView::ItemListView(QWidget* parent)
     , m_delegate(std::make_unique<RowDelegate>())
 {
     installItemListAccessibility();
+    installControlPictures();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Base);

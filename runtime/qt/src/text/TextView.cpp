@@ -1,5 +1,6 @@
 #include "runtime/qt/text/TextView.h"
 
+#include "ControlPictures.h"
 #include "LayoutCache.h"
 #include "LinesInSight.h"
 #include "QtRunning.h"
@@ -60,6 +61,7 @@ TextView::TextView(QWidget* parent)
     , m_screen(std::make_unique<ScreenExtents>(*m_lines, *m_shown, *viewport()))
 {
     installTextViewAccessibility();
+    installControlPictures();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
