@@ -16,10 +16,12 @@
 # is tried once more, then fails with what was said and the log. Prints when
 # Orca said each word after each key.
 #
-# On the sample and on the 5000 lines, the same keys also go to the same
-# window with Qt's own text box and list in place of ours (the test program
-# qt_widgets_form1), and ours must not be silent at a step where Orca says
-# something of Qt's; both are printed side by side.
+# On the sample, the same keys also go to the same window with Qt's own
+# text box and list in place of ours (the test program qt_widgets_form1),
+# and ours must not be silent at a step where Orca says something of Qt's,
+# but for the steps scripts/orca/quieter-than-qt.orcaN lists with why; both
+# are printed side by side. (On the longer files Orca is slow enough on Qt's
+# list that what it says of a step comes after the next.)
 #
 #   check-orca.sh measure FILE STEPS QUIET-SECONDS
 #
@@ -112,20 +114,33 @@ if [ "${1:-}" = measure ]; then
     exit 0
 fi
 
-# Prints ours and Qt's step by step; fails where Orca said nothing of ours
-# and something of Qt's.
+# compare_with_qts FIXTURE OURS QTS KNOWN: prints ours and Qt's step by
+# step; fails where Orca said nothing of ours and something of Qt's, but at
+# the steps KNOWN lists.
 compare_with_qts() {
-    /usr/bin/python3 - "$1" "$2" <<'PY'
+    /usr/bin/python3 - "$@" <<'PY'
+import os
 import sys
+fixture, ours_path, qts_path, known_path = sys.argv[1:5]
 def steps(path):
     return [line.rstrip("\n").split("\t") + ["", ""] for line in open(path, encoding="utf-8")]
-ours, qts = steps(sys.argv[1]), steps(sys.argv[2])
+known = set()
+if os.path.exists(known_path):
+    for line in open(known_path, encoding="utf-8"):
+        if line.strip() and not line.startswith("#"):
+            name, number = line.split("\t")[:2]
+            if name == fixture:
+                known.add(int(number))
+ours, qts = steps(ours_path), steps(qts_path)
 print("Orca on ours (>) and on Qt's widgets (<), step by step:")
 silent = []
-for (step, said, *_), (_, qt_said, *_) in zip(ours, qts):
-    print(f"  {step}\n    > {said}\n    < {qt_said}")
+for number, ((step, said, *_), (_, qt_said, *_)) in enumerate(zip(ours, qts), 1):
+    print(f"  {number} {step}\n    > {said}\n    < {qt_said}")
     if qt_said and not said:
-        silent.append(step)
+        if number in known:
+            print(f"    (a step where ours is known to be quieter: {known_path})")
+        else:
+            silent.append(f"{number} {step}")
 if len(ours) != len(qts):
     sys.exit("Orca's runs on ours and on Qt's widgets took different steps")
 if silent:
@@ -159,9 +174,10 @@ for fixture in sample lines long; do
     done
     echo "Orca on the $fixture file: each step, what it said, and when (ms after the key):"
     sed 's/^/  /' "$scratch/said-$fixture.tsv"
-    if [ "$fixture" != long ]; then
+    if [ "$fixture" = sample ]; then
         session "$fixture-qt" "$prefix" "$quiet" 1 "$qt_program" || true
-        if ! compare_with_qts "$scratch/said-$fixture.tsv" "$scratch/said-$fixture-qt.tsv"; then
+        if ! compare_with_qts "$fixture" "$scratch/said-$fixture.tsv" \
+            "$scratch/said-$fixture-qt.tsv" "$root/scripts/orca/quieter-than-qt.orca$orca_major"; then
             failed=1
         fi
     fi

@@ -4,15 +4,18 @@
 # needs with apt (through sudo when not root) and builds in build/ (or
 # build-sanitized/, build-windows/) first.
 # With ILUSTRACIJE_STRICT=1 in the environment (CI sets it), a compiler
-# warning fails the build.
+# warning fails the build. CMAKE_BUILD_PARALLEL_LEVEL sets how many jobs a
+# build and a test run take (all cores but one unless set).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 sanitized="$root/build-sanitized"
-# qt6-translations-l10n: the tests compare our texts with Qt's in German and Croatian.
-packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev qt6-translations-l10n)
-sanitizer_packages=(clang libclang-rt-14-dev)
+# qt6-translations-l10n: the tests compare our texts with Qt's in German and Croatian;
+# make: GCC runs the link-time optimiser's jobs in parallel through it.
+packages=(cmake ninja-build g++ make qt6-base-dev libgtest-dev libgmock-dev qt6-translations-l10n)
+# Debian's default clang and its run-time, whichever version the release has.
+sanitizer_packages=(clang libclang-rt-dev)
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64 googletest wine wine64)
 package_packages=(dpkg-dev file desktop-file-utils appstream debootstrap lintian)
 lint_packages=(clang-format clang-tidy)
@@ -20,6 +23,11 @@ wayland_packages=(weston qt6-wayland at-spi2-core dbus-daemon dbus-bin python3-p
 x11_packages=(xvfb xauth qt6-qpa-plugins at-spi2-core dbus-daemon dbus-bin)
 orca_packages=("${x11_packages[@]}" orca xdotool matchbox-window-manager)
 fuzz_seconds="${FUZZ_SECONDS:-60}"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(($(nproc) > 1 ? $(nproc) - 1 : 1))}"
+# The checks that start an X server take turns, also with those that run in a
+# release's root (check-release.sh): X servers share their abstract sockets
+# across roots, and Orca waits for any other Orca.
+display_lock="$root/build/display.lock"
 
 commands="\
   run       build and start the viewer (on the bundled sample until the file's folder exists)
@@ -29,9 +37,9 @@ commands="\
   sanitize  build with AddressSanitizer and UndefinedBehaviorSanitizer (clang) and run every test
   fuzz      fuzz each fuzz target and run the window monkey, \$FUZZ_SECONDS (60) each
   windows   build the parts without Qt for Windows (mingw-w64) and run their tests under Wine
-  package   build the Debian package, check it and try it in a clean Debian 12 root
-  releases  build and run every test in Debian 13 and Debian testing roots (debootstrap),
-            and install the package made there; releases-prepare only makes the roots
+  package   build the Debian package, check it and try it in a clean root of this release
+  releases  in Debian 13 and Debian testing roots (debootstrap), run the checks each
+            release runs (\$TRIXIE_CHECKS, \$SID_CHECKS); releases-prepare only makes the roots
   wayland   start the viewer under a headless Wayland compositor and read its window
   x11       compare the text box and the list box with Qt's under Xvfb, with the accessibility bus
   orca      have the screen reader Orca read the viewer and compare what it says"
@@ -42,15 +50,22 @@ usage() {
     exit 2
 }
 
+# What each release's root runs: Debian 13, where most users are, the whole
+# chain; testing what a newer Qt may change.
+trixie_checks=(${TRIXIE_CHECKS:-test x11 orca sanitize fuzz lint package})
+sid_checks=(${SID_CHECKS:-test x11 package})
+
 # Runs check-release.sh on Debian 13 and testing side by side, each into a
 # log of its own, and prints both logs' ends.
 check_releases() {
     local release pids=() failed=0
     mkdir -p "$root/build-releases"
-    for release in trixie sid; do
-        "$root/scripts/check-release.sh" "$@" "$release" >"$root/build-releases/$release.out" 2>&1 &
-        pids+=($!)
-    done
+    "$root/scripts/check-release.sh" "$@" trixie "${trixie_checks[@]}" \
+        >"$root/build-releases/trixie.out" 2>&1 &
+    pids+=($!)
+    "$root/scripts/check-release.sh" "$@" sid "${sid_checks[@]}" \
+        >"$root/build-releases/sid.out" 2>&1 &
+    pids+=($!)
     for release in trixie sid; do
         wait "${pids[0]}" || failed=1
         pids=("${pids[@]:1}")
@@ -79,11 +94,17 @@ configure_and_build() {
     local strict=OFF
     [ "${ILUSTRACIJE_STRICT:-0}" = 1 ] && strict=ON
     (cd "$root" && cmake --preset "$1" -DILUSTRACIJE_WARNINGS_AS_ERRORS="$strict" &&
-        cmake --build --preset "$1" --parallel)
+        cmake --build --preset "$1" --parallel "$jobs")
 }
 
 run_tests() {
-    (cd "$root" && ctest --preset "$1" --parallel "$(nproc)")
+    (cd "$root" && ctest --preset "$1" --parallel "$jobs")
+}
+
+# Runs a command while holding the display lock.
+with_display() {
+    mkdir -p "$(dirname "$display_lock")"
+    flock "$display_lock" "$@"
 }
 
 # Fuzzes each target, starting from its committed corpus. New inputs go to a
@@ -137,6 +158,8 @@ case "$1" in
 -h | --help)
     echo "usage: $0 COMMAND"
     echo "$commands"
+    echo "Builds and test runs take CMAKE_BUILD_PARALLEL_LEVEL jobs (all cores but one unless set);"
+    echo "ILUSTRACIJE_STRICT=1 makes compiler warnings errors."
     ;;
 deps)
     install_missing_packages "${packages[@]}"
@@ -190,10 +213,15 @@ x11)
     configure_and_build linux
     # With the accessibility bus of a session bus of its own, so that the
     # comparison also hears what both boxes tell a screen reader.
-    xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -euo pipefail -c '
+    with_display xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -euo pipefail -c '
         dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
             org.a11y.Bus.GetAddress >/dev/null
-        for test in "$@"; do QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$test"; done' \
+        # Every one runs, so that a failure of one hides nothing of the others.
+        failed=0
+        for test in "$@"; do
+            QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$test" || failed=1
+        done
+        exit "$failed"' \
         _ "$build/tests/views/text_as_qts_tests" "$build/tests/views/list_as_qts_tests" \
         "$build/tests/views/item_list_view_tests" \
         2> >(grep -v -e "^dbus-daemon\[" -e "^SpiRegistry daemon" >&2)
@@ -201,7 +229,7 @@ x11)
 orca)
     install_missing_packages "${packages[@]}" "${orca_packages[@]}"
     configure_and_build linux
-    "$root/scripts/check-orca.sh"
+    with_display "$root/scripts/check-orca.sh"
     ;;
 lint)
     install_missing_packages "${packages[@]}" "${lint_packages[@]}"

@@ -21,7 +21,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 }
 echo "clang-tidy: the files in $build/compile_commands.json"
 # The build is gcc's: clang would refuse its optimisation flags under -Werror.
-run-clang-tidy -quiet -p "$build" -j "$(nproc)" \
+run-clang-tidy -quiet -p "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" \
     -extra-arg=-Wno-ignored-optimization-argument -extra-arg=-Wno-unknown-warning-option \
     "^$root/(runtime|load|app|tests|bench)/" \
     >"$build/clang-tidy.log" 2>&1 || {
