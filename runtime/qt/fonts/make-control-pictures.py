@@ -24,7 +24,7 @@ CELL = 90  # one pixel of the 5 by 7 letters, in font units
 # Lower than the common text fonts' own, so that the lines a symbol stands
 # in are no taller than the others.
 ASCENT, DESCENT = 720, 200
-SIDE = 50  # space either side of the block
+SIDE = 80  # space either side of the block
 
 LETTERS = {
     "N": ["X...X", "XX..X", "X.X.X", "X..XX", "X...X", "X...X", "X...X"],
