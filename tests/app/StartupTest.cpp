@@ -378,6 +378,7 @@ private slots:
         for (const QString& argument : arguments)
             words.push_back(argument.toStdString());
         std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
         for (std::string& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);

@@ -17,6 +17,8 @@ namespace {
 {
     constexpr std::size_t page = 4096;
     constexpr std::uintptr_t low = std::uintptr_t{1} << 28;
+    // A fixed address is what the test is about.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     void* const kept = mmap(reinterpret_cast<void*>(low), page, PROT_READ | PROT_WRITE,
                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
     if (kept == MAP_FAILED)

@@ -78,6 +78,7 @@ std::vector<std::uint32_t> plainCrLfStarts(const std::string& bytes)
 std::vector<std::uint32_t> startsOf(const runtime::PieceStarts& pieces)
 {
     std::vector<std::uint32_t> starts;
+    starts.reserve(pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i)
         starts.push_back(pieces[i]);
     return starts;

@@ -49,7 +49,10 @@ void TextListModel::beginBatch()
 
 void TextListModel::endBatch()
 {
-    if (m_batches > 0 && --m_batches == 0)
+    if (m_batches == 0)
+        return;
+    --m_batches;
+    if (m_batches == 0)
         announcePendingRows();
 }
 

@@ -28,16 +28,21 @@ void ScreenExtents::setFont(const QFont& font)
     m_outOfSight.span = {-1, -1};
 }
 
+QPoint ScreenExtents::viewportOrigin() const
+{
+    if (!m_viewportOrigin)
+        m_viewportOrigin = m_viewport.mapToGlobal(QPoint(0, 0));
+    return *m_viewportOrigin;
+}
+
 const ScreenExtents::OutOfSight& ScreenExtents::outOfSight() const
 {
     const std::vector<LineInSight>& shown = m_shown.lines();
     const std::pair<qint64, qint64> span = m_shown.span();
     if (m_viewportOrigin && m_outOfSight.span == span)
         return m_outOfSight;
-    if (!m_viewportOrigin)
-        m_viewportOrigin = m_viewport.mapToGlobal(QPoint(0, 0));
     const auto [first, last] = span;
-    const QPoint origin = *m_viewportOrigin;
+    const QPoint origin = viewportOrigin();
     m_outOfSight = {span,
                     origin.y() + int(std::floor(shown.front().y)),
                     origin.y() + int(std::ceil(shown.back().bottom())),
@@ -72,7 +77,7 @@ QRect ScreenExtents::characterExtents(qint64 offset) const
     const QString glyph =
         breakOrEnd ? u" "_s : document.paragraphText(position.paragraph, position.column, 1);
     const QRectF rect(x, line->y, QFontMetricsF(m_font).horizontalAdvance(glyph), line->height);
-    return rect.toAlignedRect().translated(*m_viewportOrigin);
+    return rect.toAlignedRect().translated(viewportOrigin());
 }
 
 qint64 ScreenExtents::offsetAt(QPoint point) const
@@ -93,7 +98,7 @@ qint64 ScreenExtents::offsetAt(QPoint point) const
         return std::max<qint64>(0, out.span.first - charactersIn(out.above - y - 1) - 1);
     if (y >= out.below && out.span.second < count)
         return std::min(count, out.span.second + charactersIn(y - out.below) + 1);
-    const QPoint origin = *m_viewportOrigin;
+    const QPoint origin = viewportOrigin();
     return document.offsetOf(m_shown.positionAt(
         QPoint(clampedToInt(qint64(point.x()) - origin.x()), clampedToInt(y - origin.y()))));
 }

@@ -46,6 +46,8 @@ private:
         double linesPerCharacter = 1;
     };
     const OutOfSight& outOfSight() const;
+    // Where the viewport lies on the screen, worked out once after each move.
+    QPoint viewportOrigin() const;
 
     LayoutCache& m_lines;
     const LinesInSight& m_shown;

@@ -251,6 +251,8 @@ void TextControl::stepThroughHistory(bool back)
     const bool tell = QAccessible::isActive() && TextAnnouncer::toldWhole(removedLength, 0);
     const QString removed = tell ? m_document.text(step->from, step->to) : QString();
     const std::optional<TextSelection> selection = back ? m_document.undo() : m_document.redo();
+    if (!selection)
+        return; // the step announced a moment ago was there to take
     documentChanged(selection->caret);
     if (tell && TextAnnouncer::toldWhole(0, m_document.offsetOf(step->end) - offset))
         m_announcer.textChange(offset, removed, m_document.text(step->from, step->end));

@@ -167,8 +167,9 @@ private:
 
     bool nearTheDoubleClick(QPoint point) const;
     void extendMouseSelection(TextPosition position, int x, bool reveal);
-    void extendByWords(TextPosition position, int x, bool reveal);
-    void extendByParagraphs(TextPosition position, bool reveal);
+    // From the word or paragraph a double or triple click took.
+    void extendByWords(TextSelection word, TextPosition position, int x, bool reveal);
+    void extendByParagraphs(TextSelection paragraph, TextPosition position, bool reveal);
     // A paragraph with its line break, as a triple click selects it.
     TextSelection paragraphAround(TextPosition position) const;
 

@@ -89,18 +89,18 @@ void TextControl::pasteSelectionAt(QPoint point)
 void TextControl::extendMouseSelection(TextPosition position, int x, bool reveal)
 {
     if (m_clickedParagraph)
-        extendByParagraphs(position, reveal);
+        extendByParagraphs(*m_clickedParagraph, position, reveal);
     else if (m_clickedWord)
-        extendByWords(position, x, reveal);
+        extendByWords(*m_clickedWord, position, x, reveal);
     else
         showSelection({m_anchor, position}, false, reveal);
 }
 
-void TextControl::extendByWords(TextPosition position, int x, bool reveal)
+void TextControl::extendByWords(TextSelection word, TextPosition position, int x, bool reveal)
 {
-    const auto [wordStart, wordEnd] = std::minmax(m_clickedWord->anchor, m_clickedWord->caret);
+    const auto [wordStart, wordEnd] = std::minmax(word.anchor, word.caret);
     if (position >= wordStart && position <= wordEnd) {
-        showSelection(*m_clickedWord, false, reveal);
+        showSelection(word, false, reveal);
         return;
     }
     // The caret goes to whichever end of the word under the mouse is nearer,
@@ -114,18 +114,18 @@ void TextControl::extendByWords(TextPosition position, int x, bool reveal)
     const qreal endX = m_lines.xOf(end) + LinesInSight::margin;
     if (x < startX || x > endX)
         return;
-    const TextPosition anchor = position < m_clickedWord->caret ? wordEnd : wordStart;
+    const TextPosition anchor = position < word.caret ? wordEnd : wordStart;
     showSelection({anchor, x - startX < endX - x ? start : end}, false, reveal);
 }
 
-void TextControl::extendByParagraphs(TextPosition position, bool reveal)
+void TextControl::extendByParagraphs(TextSelection paragraph, TextPosition position, bool reveal)
 {
-    const auto [first, last] = std::minmax(m_clickedParagraph->anchor, m_clickedParagraph->caret);
+    const auto [first, last] = std::minmax(paragraph.anchor, paragraph.caret);
     if (position >= first && position <= last) {
-        showSelection(*m_clickedParagraph, false, reveal);
+        showSelection(paragraph, false, reveal);
         return;
     }
-    if (position < m_clickedParagraph->caret)
+    if (position < paragraph.caret)
         showSelection({last, motion::startOfParagraph(position)}, false, reveal);
     else
         showSelection({first, paragraphAround(position).caret}, false, reveal);

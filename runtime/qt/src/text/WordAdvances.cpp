@@ -184,6 +184,12 @@ WordAdvances::Measured WordAdvances::fromPairs(std::u16string_view text, qsizety
     return measured;
 }
 
+bool WordAdvances::composedOneMoreIsChecked()
+{
+    ++m_composed;
+    return m_composed <= wordsChecked || m_composed % checkedOneIn == 0;
+}
+
 bool WordAdvances::measure(const char16_t* text, qsizetype length, bool followed,
                            std::int64_t* advances, std::int64_t* overhangs)
 {
@@ -199,7 +205,7 @@ bool WordAdvances::measure(const char16_t* text, qsizetype length, bool followed
         Measured measured = m_pairsAgree ? fromPairs(key, length) : Measured{};
         if (!measured.drawn) {
             measured = shape(key, length);
-        } else if (m_composed++ < wordsChecked || m_composed % checkedOneIn == 0) {
+        } else if (composedOneMoreIsChecked()) {
             // A font whose kerning or glyphs look further than the next
             // character makes words otherwise than their pairs: shaped
             // whole now and then, a word must come out the same.

@@ -68,6 +68,9 @@ private:
     // A word's advances put together from those of each character followed
     // by the next, each pair shaped once; nothing where two make a ligature.
     Measured fromPairs(std::u16string_view text, qsizetype length);
+    // Counts one more word put together from pairs; whether it is one of
+    // those also shaped whole, to check the pairs.
+    bool composedOneMoreIsChecked();
 
     QFont m_font;
     QRawFont m_rawFont;
