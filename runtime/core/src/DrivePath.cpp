@@ -6,7 +6,6 @@
 #ifndef _WIN32
 #include <dirent.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -41,7 +40,6 @@ std::string homeFolder()
     }
     return home;
 }
-#endif
 
 bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -49,16 +47,20 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
                       [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
-#ifndef _WIN32
+// Whether `path` is a symbolic link, also one that leads nowhere.
+bool isLink(const std::string& path)
+{
+    char target[1];
+    return readlink(path.c_str(), target, sizeof target) >= 0;
+}
+
 // The name of the entry of `folder` that `name` finds, as Wine looks: that
 // very name, or else the first in byte order that matches it ignoring
 // case; empty when there is none.
 std::string entryFound(const std::string& folder, const std::string& name)
 {
-    struct stat status
-    {
-    };
-    if (name == "." || name == ".." || lstat((folder + '/' + name).c_str(), &status) == 0)
+    const std::string exact = folder + '/' + name;
+    if (name == "." || name == ".." || access(exact.c_str(), F_OK) == 0 || isLink(exact))
         return name;
     DIR* const entries = opendir(folder.empty() ? "/" : folder.c_str());
     if (entries == nullptr)
