@@ -42,7 +42,8 @@ commands="\
             release runs (\$TRIXIE_CHECKS, \$SID_CHECKS); releases-prepare only makes the roots
   wayland   start the viewer under a headless Wayland compositor and read its window
   x11       compare the text box and the list box with Qt's under Xvfb, with the accessibility bus
-  orca      have the screen reader Orca read the viewer and compare what it says"
+  orca      have the screen reader Orca read the viewer and compare what it says
+  readme    follow the README's steps for building by hand and for the package, as written"
 
 usage() {
     echo "usage: $0 COMMAND" >&2
@@ -52,7 +53,7 @@ usage() {
 
 # What each release's root runs: Debian 13, where most users are, the whole
 # chain; testing what a newer Qt may change.
-trixie_checks=(${TRIXIE_CHECKS:-test x11 orca sanitize fuzz lint package})
+trixie_checks=(${TRIXIE_CHECKS:-test x11 orca sanitize fuzz lint readme package})
 sid_checks=(${SID_CHECKS:-test x11 package})
 
 # Runs check-release.sh on Debian 13 and testing side by side, each into a
@@ -230,6 +231,9 @@ orca)
     install_missing_packages "${packages[@]}" "${orca_packages[@]}"
     configure_and_build linux
     with_display "$root/scripts/check-orca.sh"
+    ;;
+readme)
+    "$root/scripts/check-readme.sh"
     ;;
 lint)
     install_missing_packages "${packages[@]}" "${lint_packages[@]}"
