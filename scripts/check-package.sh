@@ -42,6 +42,9 @@ unmount() {
 trap unmount EXIT
 "${sudo[@]}" mount -t proc proc "$clean_root/proc"
 "${sudo[@]}" cp /etc/resolv.conf "$clean_root/etc/resolv.conf"
+# A release in the making may carry a Release file past its date for a while.
+echo 'Acquire::Check-Valid-Until "false";' |
+    "${sudo[@]}" tee "$clean_root/etc/apt/apt.conf.d/99ilustracije" >/dev/null
 
 "${sudo[@]}" cp "$package" "$clean_root/tmp/ilustracije.deb"
 "${sudo[@]}" chroot "$clean_root" apt-get update -q
@@ -56,7 +59,8 @@ home="$clean_root/tmp/home"
 fixture="$home/.wine/drive_c/proba/ilustracije.txt"
 errors="$build/installed-program.stderr"
 
-"${sudo[@]}" chroot "$clean_root" env -i HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/run \
+# In a UTF-8 locale, as a desktop session has (C.UTF-8 is in every root).
+"${sudo[@]}" chroot "$clean_root" env -i HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/run LANG=C.UTF-8 \
     QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin /usr/bin/ilustracije 2>"$errors" &
 program=$!
 
