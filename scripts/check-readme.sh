@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the README's steps for building by hand and for the Debian package as
 # a newcomer would, line by line as they stand (but the line that starts the
-# viewer, which would wait for a user), then checks that the package they
-# made depends on Qt's libraries and is installed. Installs sudo first where
+# viewer, which would wait for a user), answering yes where apt asks, then
+# checks that the package they made depends on Qt's libraries and is
+# installed. Installs sudo first where
 # it is missing, as the steps call it. Run it on a machine that may be set
 # up by them: it installs packages and the package itself.
 set -euo pipefail
@@ -32,7 +33,8 @@ while IFS= read -r step; do
     *build/app/ilustracije) echo "(not run: $step)" && continue ;;
     esac
     echo "+ $step"
-    DEBIAN_FRONTEND=noninteractive bash -euo pipefail -c "$step" </dev/null
+    # apt asks before it installs: the newcomer says yes.
+    DEBIAN_FRONTEND=noninteractive bash -euo pipefail -c "$step" < <(yes)
 done <<<"$steps"
 
 depends="$(dpkg-query -W -f='${Status} ${Depends}' ilustracije)"
