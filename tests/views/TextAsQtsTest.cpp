@@ -48,6 +48,13 @@
 //   does, where the paragraphs are one line each and both agree.
 // - A removal is told with the text that went, so that a screen reader can
 //   say what Backspace took; Qt's box tells as many spaces.
+// - Qt's document keeps the history of its formats with that of its text,
+//   and some of its undo steps change formats only: after all of the text
+//   is deleted and Return pressed, the second Ctrl+Z changes nothing that
+//   can be seen, and a third brings the text back. Ours has no formats, and
+//   every undo step changes the text: its second Ctrl+Z brings the text
+//   back. An undo of Qt's that changes no text while ours changes it stops
+//   a run there.
 // What a screen reader hears is compared as it is left with it (see
 // takeHeard); where Qt's box tells it what is not so, its own faults, the
 // step is taken as ours:
@@ -695,6 +702,12 @@ public:
                       qint64(i + 1));
                 return true;
             }
+            if (qts != ours && steps[i] == u"Ctrl+Z"_s && qts.text == qtsText &&
+                ours.text != qtsText) {
+                // Qt's way, not ours: see the top of this file.
+                qInfo("step %lld: Qt's undo changed no text; the run stops there", qint64(i + 1));
+                return true;
+            }
             if (qts != ours && m_qts->caretStuck()) {
                 // Qt's fault, not ours: see the top of this file.
                 qInfo("step %lld: Qt's caret at %d cannot move up or down; the run stops there",
@@ -903,6 +916,32 @@ private slots:
             u"double:60,12 Del shift-click:150,30"_s);
         row("typing forgets a triple click's paragraph", prose,
             u"triple:60,12 type:q shift-click:150,30"_s);
+        row("a double click's word outlives a move and typing", prose,
+            u"double:60,12 End type:q shift-click:150,30"_s);
+        row("a triple click's paragraph outlives a move and typing", prose,
+            u"triple:60,12 End type:q shift-click:120,26"_s);
+        row("a word the typing reaches grows with it", prose,
+            u"double:60,12 Right Right type:q shift-click:150,30"_s);
+        // Where Qt's box finds no word to go to from the position, the
+        // selection stays.
+        row("Shift+click at a paragraph's start after a double click", prose,
+            u"double:90,6 shift-click:10,3"_s);
+        row("Shift+click after a double click past a paragraph's end", prose,
+            u"double:255,41 shift-click:60,12"_s);
+        row("a drag after a double click past a paragraph's end", prose,
+            u"double-drag:255,41,60,12"_s);
+        row("Qt's undo step that changes no text after Return over all", prose,
+            u"Ctrl+A Del Return Ctrl+Z Ctrl+Z"_s);
+        row("a double click's word outlives a move and typing", prose,
+            u"double:60,12 End type:q shift-click:150,30"_s);
+        row("a triple click's paragraph outlives a move and typing", prose,
+            u"triple:60,12 End type:q shift-click:120,26"_s);
+        row("a word the typing reaches grows with it", prose,
+            u"double:60,12 Right Right type:q shift-click:150,30"_s);
+        row("Shift+click after a double click past a paragraph's end", prose,
+            u"double:250,26 shift-click:60,12"_s);
+        row("Shift+click after a double click past the text's end", prose,
+            u"Ctrl+End double:250,100 shift-click:60,12"_s);
         row("undo in a paragraph of 3000 characters at the top", longParagraph().substr(0, 3000),
             u"click:35,220 Shift+PgUp type:. Ctrl+End Ctrl+Z"_s);
         row("undo in the paragraph at the top", longParagraph(),

@@ -160,11 +160,19 @@ private slots:
         QCOMPARE(shown.control.selection(), (TextSelection{{0, 0}, {2, 0}}));
         shown.control.release();
 
-        // An edit forgets the clicked paragraph: Shift+click extends plainly.
+        // An edit elsewhere keeps the clicked paragraph, as Qt's cursors
+        // follow edits, and a move too: Shift+click goes on by paragraphs.
         shown.control.replace({2, 0}, {2, 0}, u"x"_s);
         shown.control.showSelection({{0, 1}, {0, 1}});
         shown.control.press(shown.pointAt({1, 2}), Qt::ShiftModifier);
-        QCOMPARE(shown.control.selection(), (TextSelection{{0, 1}, {1, 2}}));
+        QCOMPARE(shown.control.selection(), (TextSelection{{0, 0}, {2, 0}}));
+        shown.control.release();
+        // An edit that takes all of it away forgets it: Shift+click extends
+        // plainly.
+        shown.control.replace({0, 0}, {1, 0}, {});
+        shown.control.showSelection({{0, 1}, {0, 1}});
+        shown.control.press(shown.pointAt({0, 3}), Qt::ShiftModifier);
+        QCOMPARE(shown.control.selection(), (TextSelection{{0, 1}, {0, 3}}));
     }
 
     // An undo whose caret lands above the top kept brings the caret's line

@@ -196,8 +196,11 @@ void TextControl::replaceBetween(TextPosition from, TextPosition to, qint64 inse
                       TextAnnouncer::toldWhole(m_document.offsetOf(to) - offset, inserted);
     const QString removed = tell ? m_document.text(from, to) : QString();
     const LayoutCache::Edit edit = m_lines.beforeEdit(from, to);
+    const ClickedOffsets clicked = clickedOffsets();
+    const qint64 removedLength = m_document.offsetOf(to) - offset;
     const TextPosition after = replace();
     m_lines.edited(edit);
+    followEdit(clicked, offset, removedLength, m_document.offsetOf(after) - offset);
     documentChanged();
     // What went in as the document holds it (a CR LF is one line break), and
     // before the caret moves, as Qt's boxes tell it.
@@ -209,9 +212,6 @@ void TextControl::replaceBetween(TextPosition from, TextPosition to, qint64 inse
 
 void TextControl::documentChanged(std::optional<TextPosition> caret)
 {
-    // After an edit a Shift+click extends the selection plainly, as in Qt's
-    // box, not by the words or paragraphs a click selected before it.
-    forgetClickedUnits();
     m_shown.invalidate();
     // As in Qt's box, a caret that an undo or a redo leaves above the top
     // kept brings its line to the top, before a shorter text's end comes
@@ -223,6 +223,42 @@ void TextControl::documentChanged(std::optional<TextPosition> caret)
     // A shorter text may end above the bottom: the top comes back down to
     // where the text's end fills the view again.
     m_surface.showFrom(m_shown.top());
+}
+
+TextControl::ClickedOffsets TextControl::clickedOffsets() const
+{
+    const auto offsets =
+        [this](
+            const std::optional<TextSelection>& unit) -> std::optional<std::pair<qint64, qint64>> {
+        if (!unit)
+            return std::nullopt;
+        return std::pair{m_document.offsetOf(unit->anchor), m_document.offsetOf(unit->caret)};
+    };
+    return {offsets(m_clickedWord), offsets(m_clickedParagraph)};
+}
+
+void TextControl::followEdit(const ClickedOffsets& before, qint64 offset, qint64 removed,
+                             qint64 inserted)
+{
+    // As a cursor of Qt's document goes: one inside what went comes to where
+    // it went, and one at or past that point moves on past what came.
+    const auto followed = [=](qint64 at) {
+        if (at < offset)
+            return at;
+        return (at < offset + removed ? offset : at - removed) + inserted;
+    };
+    const auto follow =
+        [&](const std::optional<std::pair<qint64, qint64>>& unit) -> std::optional<TextSelection> {
+        if (!unit)
+            return std::nullopt;
+        const qint64 anchor = followed(unit->first);
+        const qint64 caret = followed(unit->second);
+        if (anchor == caret)
+            return std::nullopt;
+        return TextSelection{m_document.positionAt(anchor), m_document.positionAt(caret)};
+    };
+    m_clickedWord = follow(before.word);
+    m_clickedParagraph = follow(before.paragraph);
 }
 
 void TextControl::forgetClickedUnits()
@@ -250,9 +286,11 @@ void TextControl::stepThroughHistory(bool back)
     const qint64 removedLength = m_document.offsetOf(step->to) - offset;
     const bool tell = QAccessible::isActive() && TextAnnouncer::toldWhole(removedLength, 0);
     const QString removed = tell ? m_document.text(step->from, step->to) : QString();
+    const ClickedOffsets clicked = clickedOffsets();
     const std::optional<TextSelection> selection = back ? m_document.undo() : m_document.redo();
     if (!selection)
         return; // the step announced a moment ago was there to take
+    followEdit(clicked, offset, removedLength, m_document.offsetOf(step->end) - offset);
     documentChanged(selection->caret);
     if (tell && TextAnnouncer::toldWhole(0, m_document.offsetOf(step->end) - offset))
         m_announcer.textChange(offset, removed, m_document.text(step->from, step->end));

@@ -159,6 +159,17 @@ private:
                         const std::function<TextPosition()>& replace);
     // The text changed; `caret` is where an undo or a redo leaves the caret.
     void documentChanged(std::optional<TextPosition> caret = std::nullopt);
+    // The clicked word and paragraph as offsets, taken before an edit, and
+    // put back after it where Qt's box keeps them: as its cursors do, they
+    // follow the edit (`removed` characters at `offset` gave way to
+    // `inserted`), and one that comes to hold nothing is gone.
+    struct ClickedOffsets
+    {
+        std::optional<std::pair<qint64, qint64>> word;
+        std::optional<std::pair<qint64, qint64>> paragraph;
+    };
+    ClickedOffsets clickedOffsets() const;
+    void followEdit(const ClickedOffsets& before, qint64 offset, qint64 removed, qint64 inserted);
     void stepThroughHistory(bool back);
     // Under X11, what is selected becomes what the middle button pastes.
     void offerSelection() const;
@@ -190,8 +201,11 @@ private:
     // the page keys move the caret.
     std::optional<qreal> m_pageCaretY;
     bool m_selectingWithMouse = false;
+    // A press of the button is going on (a double click is none, as in Qt's box).
+    bool m_pressed = false;
     // What the last double or triple click selected, while a drag or a
-    // Shift+click may extend it.
+    // Shift+click may extend it: until a plain click or the text set anew,
+    // through moves and edits, as long as it holds something.
     std::optional<TextSelection> m_clickedWord;
     std::optional<TextSelection> m_clickedParagraph;
     // Where the last double click was (see nearTheDoubleClick); a press near

@@ -13,9 +13,21 @@
 
 namespace runtime::qt {
 
+namespace {
+
+// A double or triple click's word or paragraph that holds something; Qt's
+// box takes one that holds nothing (a double click where no word is) for none.
+bool holdsSome(const std::optional<TextSelection>& unit)
+{
+    return unit && unit->anchor != unit->caret;
+}
+
+} // namespace
+
 void TextControl::press(QPoint point, Qt::KeyboardModifiers modifiers)
 {
     m_selectingWithMouse = true;
+    m_pressed = true;
     // A third press soon after a double click and near it selects the
     // paragraph with its line break.
     if (!m_tripleClickDeadline.hasExpired() && nearTheDoubleClick(point)) {
@@ -69,7 +81,11 @@ bool TextControl::nearTheDoubleClick(QPoint point) const
 void TextControl::dragTo(QPoint point)
 {
     // As in Qt, the mouse moving does not scroll, though the selection goes
-    // on to where it is past the edge; the widget's autoscroll scrolls.
+    // on to where it is past the edge; the widget's autoscroll scrolls. A
+    // double click is no press to Qt's box: after one that found no word, a
+    // drag has nothing to go on from and selects nothing.
+    if (!m_pressed && !holdsSome(m_clickedWord) && !holdsSome(m_clickedParagraph))
+        return;
     extendMouseSelection(m_shown.positionAt(point), point.x(), false);
 }
 
@@ -78,6 +94,7 @@ void TextControl::release()
     if (m_selectingWithMouse)
         offerSelection();
     m_selectingWithMouse = false;
+    m_pressed = false;
 }
 
 void TextControl::pasteSelectionAt(QPoint point)
@@ -88,9 +105,9 @@ void TextControl::pasteSelectionAt(QPoint point)
 
 void TextControl::extendMouseSelection(TextPosition position, int x, bool reveal)
 {
-    if (m_clickedParagraph)
+    if (holdsSome(m_clickedParagraph))
         extendByParagraphs(*m_clickedParagraph, position, reveal);
-    else if (m_clickedWord)
+    else if (holdsSome(m_clickedWord))
         extendByWords(*m_clickedWord, position, x, reveal);
     else
         showSelection({m_anchor, position}, false, reveal);
@@ -104,8 +121,14 @@ void TextControl::extendByWords(TextSelection word, TextPosition position, int x
         return;
     }
     // The caret goes to whichever end of the word under the mouse is nearer,
-    // and only while the mouse is over that word.
+    // and only while the mouse is over that word. Qt's box finds that word
+    // by moving a cursor to the word's start and on to its end, and where
+    // either move cannot be made, leaves the selection as it is.
+    if (motion::noWordStartFrom(m_document, position))
+        return;
     const TextPosition start = motion::startOfWord(m_document, position);
+    if (start.column >= m_document.paragraphLength(start.paragraph))
+        return;
     const TextPosition end = motion::endOfWord(m_document, start);
     const VisualLine line = m_lines.lineOf(start);
     if (end == start || m_lines.lineOf(end) != line)

@@ -132,13 +132,17 @@ TextPosition previousWord(const TextDocument& document, TextPosition position)
     return {position.paragraph, backOverWord(document, position.paragraph, position.column)};
 }
 
+bool noWordStartFrom(const TextDocument& document, TextPosition position)
+{
+    return position.column == 0 ||
+           (position.column == document.paragraphLength(position.paragraph) &&
+            !isWordCharacter(characterAt(document, position.paragraph, position.column - 1)));
+}
+
 TextPosition startOfWord(const TextDocument& document, TextPosition position)
 {
     const qsizetype length = document.paragraphLength(position.paragraph);
-    if (position.column == 0)
-        return position;
-    if (position.column == length &&
-        !isWordCharacter(characterAt(document, position.paragraph, position.column - 1)))
+    if (noWordStartFrom(document, position))
         return position;
     // Inside the paragraph the word is looked for from just after the
     // position, so that a position at a word's start stays in that word.

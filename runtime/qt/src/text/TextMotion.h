@@ -29,6 +29,10 @@ TextPosition previousWord(const TextDocument& document, TextPosition position);
 // position stays.
 TextPosition startOfWord(const TextDocument& document, TextPosition position);
 TextPosition endOfWord(const TextDocument& document, TextPosition position);
+// Whether startOfWord stays at `position` for want of a word to go to: at a
+// paragraph's start, and at its end after a space or punctuation. Qt's
+// cursors call that a move that cannot be made.
+bool noWordStartFrom(const TextDocument& document, TextPosition position);
 // What a double click at a position selects: from startOfWord to the
 // endOfWord after it. On a space that is the word before the space.
 std::pair<TextPosition, TextPosition> wordUnderCaret(const TextDocument& document,
