@@ -6,9 +6,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -157,7 +159,8 @@ private slots:
 
     // Reading on unit by unit from the start goes through the whole text,
     // each unit starting where the one before ended, and so does reading
-    // back from the end; every offset lies in the unit read at it.
+    // back from the end; every offset lies in the unit read at it. (Lines
+    // end before their break, as Qt's do: see the test after this one.)
     void unitsFollowOneAnotherBothWays_data()
     {
         QTest::addColumn<QAccessible::TextBoundaryType>("unit");
@@ -167,8 +170,9 @@ private slots:
                                   "Kraj.\r\n";
         const std::string noBreakAtEnd = "jedan dva\r\ntri";
         const std::pair<const char*, QAccessible::TextBoundaryType> units[] = {
-            {"characters", QAccessible::CharBoundary},      {"words", QAccessible::WordBoundary},
-            {"sentences", QAccessible::SentenceBoundary},   {"lines", QAccessible::LineBoundary},
+            {"characters", QAccessible::CharBoundary},
+            {"words", QAccessible::WordBoundary},
+            {"sentences", QAccessible::SentenceBoundary},
             {"paragraphs", QAccessible::ParagraphBoundary},
         };
         for (const auto& [name, unit] : units) {
@@ -217,6 +221,51 @@ private slots:
             text->textAtOffset(offset, unit, &start, &end);
             QVERIFY2(start <= offset && offset < end, qPrintable(QString::number(offset)));
         }
+    }
+
+    // A line ends before its line break or the space it wraps at, as Qt's
+    // box's lines do (TextAsQtsTest holds them to Qt's): reading on line by
+    // line from the start, and back from the end, visits every line once in
+    // order, with only that break or space between one and the next.
+    void linesFollowOneAnotherBothWays()
+    {
+        TextView view;
+        view.resize(120, 300); // narrow: the long sentence wraps
+        view.setText(runtime::Text("Prva re\350enica je ovde. Druga ide dalje, i dalje, sve do "
+                                   "kraja reda koji se lomi.\r\n\r\n  Tre\346i pasus.\r\nKraj"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(&view)->textInterface();
+        const int count = text->characterCount();
+        int start = 0;
+        int end = 0;
+        std::vector<std::pair<int, int>> forth;
+        text->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+        forth.emplace_back(start, end);
+        for (;;) {
+            const int lastEnd = end;
+            text->textAfterOffset(forth.back().first, QAccessible::LineBoundary, &start, &end);
+            if (start >= count && end >= count && lastEnd == count)
+                break;
+            QVERIFY2(start == lastEnd || start == lastEnd + 1, qPrintable(QString::number(start)));
+            if (start == lastEnd + 1)
+                QVERIFY(text->text(lastEnd, start) == u"\n"_s ||
+                        text->text(lastEnd, start) == u" "_s);
+            forth.emplace_back(start, end);
+            if (start >= count)
+                break;
+        }
+        QVERIFY(forth.size() > 4);
+        std::vector<std::pair<int, int>> back;
+        text->textAtOffset(count, QAccessible::LineBoundary, &start, &end);
+        back.emplace_back(start, end);
+        while (back.back().first > 0) {
+            text->textBeforeOffset(back.back().first, QAccessible::LineBoundary, &start, &end);
+            back.emplace_back(start, end);
+        }
+        std::reverse(back.begin(), back.end());
+        QCOMPARE(back, forth);
     }
 
     // A screen reader asking how the text looks hears what Qt's text box
@@ -315,6 +364,39 @@ private slots:
                 2 * text->characterRect(lineStart + 1).width());
         for (int offset = INT_MAX - 1000; offset < INT_MAX; ++offset)
             QVERIFY(text->characterRect(offset).isNull());
+    }
+
+    // In a window with room round the box, as Form1 has, a character out of
+    // sight has its place outside the window, above or below it: a review
+    // of the window by what lies inside it reads only the lines shown.
+    void charactersOutOfSightLieOutsideTheWindow()
+    {
+        QWidget window;
+        window.resize(300, 400);
+        auto* view = new TextView(&window);
+        view->setGeometry(20, 60, 265, 200);
+        std::string lines;
+        for (int i = 0; i < 300; ++i)
+            lines += "line of some words\r\n";
+        view->setText(runtime::Text(lines));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->setCaret(view->document().positionAt(3000));
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(view)->textInterface();
+        const QRect inWindow(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QRect viewport(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+        int shown = 0;
+        for (int offset = 0; offset < text->characterCount(); ++offset) {
+            const QRect rect = text->characterRect(offset);
+            if (viewport.intersects(rect)) {
+                ++shown;
+                continue;
+            }
+            QVERIFY2(!inWindow.intersects(rect),
+                     qPrintable(u"offset %1 at %2,%3"_s.arg(offset).arg(rect.x()).arg(rect.y())));
+        }
+        QVERIFY(shown > 100);
     }
 
     // By character, a screen reader reads a character outside the Basic

@@ -48,6 +48,10 @@
 //   does, where the paragraphs are one line each and both agree.
 // - A removal is told with the text that went, so that a screen reader can
 //   say what Backspace took; Qt's box tells as many spaces.
+// - Asked for the line after an offset, Qt's box gives the line at it, and
+//   for the line before one on the first line, the first line; ours gives
+//   the line after it, and none before the first, as AT-SPI asks. The line
+//   at each offset, which a screen reader reads and reviews by, is Qt's.
 // - Qt's document keeps the history of its formats with that of its text,
 //   and some of its undo steps change formats only: after all of the text
 //   is deleted and Return pressed, the second Ctrl+Z changes nothing that
@@ -652,6 +656,28 @@ public:
 
     bool ready() { return m_window.ready(); }
 
+    // The first offset at which a screen reader asking either box for the
+    // line there gets another answer; empty when none does.
+    QString linesApart() const
+    {
+        QAccessibleTextInterface* ours =
+            QAccessible::queryAccessibleInterface(m_ours->widget())->textInterface();
+        QAccessibleTextInterface* qts =
+            QAccessible::queryAccessibleInterface(m_qts->widget())->textInterface();
+        for (int offset = 0; offset <= qts->characterCount(); ++offset) {
+            int ourStart = 0, ourEnd = 0, qtStart = 0, qtEnd = 0;
+            const QString our =
+                ours->textAtOffset(offset, QAccessible::LineBoundary, &ourStart, &ourEnd);
+            const QString qt =
+                qts->textAtOffset(offset, QAccessible::LineBoundary, &qtStart, &qtEnd);
+            if (our != qt || ourStart != qtStart || ourEnd != qtEnd)
+                return u"the line at %1: Qt's %2-%3 \"%4\", ours %5-%6 \"%7\""_s.arg(
+                    QString::number(offset), QString::number(qtStart), QString::number(qtEnd), qt,
+                    QString::number(ourStart), QString::number(ourEnd), our);
+        }
+        return {};
+    }
+
     // Takes each step on both boxes and stops at the first where they part;
     // false then, with both states in `failure`.
     bool run(const QStringList& steps, QString& failure)
@@ -1033,6 +1059,30 @@ private slots:
         QVERIFY(boxes.ready());
         QString failure;
         QVERIFY2(boxes.run(steps.split(u' '), failure), qPrintable(failure));
+    }
+
+    // A screen reader reads by lines as Qt's box gives them: each up to its
+    // line break or the space it wraps at, so that the place of a line's
+    // range, which Qt's bridge measures with the character at its end, stays
+    // on that line for a review of the window.
+    void linesAreQtsToAScreenReader_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("prose") << prose << windowSize;
+        QTest::newRow("prose, narrow") << prose << narrowSize;
+        QTest::newRow("a long paragraph, narrow") << longParagraph().substr(0, 3000) << narrowSize;
+        QTest::newRow("lines") << manyLines().substr(0, 2000) << windowSize;
+    }
+
+    void linesAreQtsToAScreenReader()
+    {
+        QFETCH(std::string, text);
+        QFETCH(QSize, size);
+        SideBySide boxes(text, size);
+        QVERIFY(boxes.ready());
+        const QString apart = boxes.linesApart();
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
     }
 
     void randomInputSameOutcome_data()

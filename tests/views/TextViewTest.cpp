@@ -163,11 +163,11 @@ private slots:
         QVERIFY2(lineEnd.column < 100, "the paragraph wraps");
 
         QTest::keyClick(&shown.view, Qt::Key_End);
-        QCOMPARE(shown.caret(), lineEnd.column - 1); // before the space the line wraps at
+        QCOMPARE(shown.caret(), lineEnd.column); // before the space the line wraps at
         QTest::keyClick(&shown.view, Qt::Key_Home);
         QCOMPARE(shown.caret(), lineStart.column);
         QTest::keyClick(&shown.view, Qt::Key_Down);
-        QCOMPARE(shown.view.shownLineToRead(shown.view.caret()).first, lineEnd);
+        QCOMPARE(shown.view.shownLineToRead(shown.view.caret()).first.column, lineEnd.column + 1);
     }
 
     void pagesTurnWithTheCaret()
@@ -426,8 +426,7 @@ private slots:
         int start = 0;
         int end = 0;
         QCOMPARE(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), u"two\n"_s);
-        QCOMPARE(text->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end),
-                 u"one two\n"_s);
+        QCOMPARE(text->textBeforeOffset(10, QAccessible::LineBoundary, &start, &end), u"one two"_s);
 
         text->setSelection(0, 1, 3);
         QCOMPARE(shown.view.selectedText(), u"ne"_s);

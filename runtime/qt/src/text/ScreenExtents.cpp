@@ -43,9 +43,14 @@ const ScreenExtents::OutOfSight& ScreenExtents::outOfSight() const
         return m_outOfSight;
     const auto [first, last] = span;
     const QPoint origin = viewportOrigin();
+    // Out of sight is outside the window too: a screen reader that reviews
+    // the window by what lies inside it reads no line it does not show.
+    const QWidget& window = *m_viewport.window();
+    const int windowTop = window.mapToGlobal(QPoint(0, 0)).y();
+    const int windowBottom = window.mapToGlobal(QPoint(0, window.height())).y();
     m_outOfSight = {span,
-                    origin.y() + int(std::floor(shown.front().y)),
-                    origin.y() + int(std::ceil(shown.back().bottom())),
+                    std::min(windowTop, origin.y() + int(std::floor(shown.front().y))),
+                    std::max(windowBottom, origin.y() + int(std::ceil(shown.back().bottom()))),
                     std::max(1, int(std::ceil(shown.front().height))),
                     origin.x() + int(LinesInSight::margin),
                     std::max(1, int(std::ceil(m_averageCharWidth))),

@@ -16,9 +16,10 @@ class LinesInSight;
 
 // Where a text view's characters lie on the screen, as a screen reader asks
 // for them by offset, and the other way round. In sight, a character's glyph;
-// above or below the lines in sight, a rectangle as far off the viewport as
-// the lines between would reach, guessed from the lines in sight, so that the
-// rectangles keep the text's order and each answer takes a few comparisons.
+// above or below the lines in sight, a rectangle as far off the window's edge
+// as the lines between would reach, guessed from the lines in sight, so that
+// the rectangles keep the text's order, lie nowhere in the window, and each
+// answer takes a few comparisons.
 class ScreenExtents
 {
 public:
@@ -38,8 +39,8 @@ private:
     struct OutOfSight
     {
         std::pair<qint64, qint64> span{-1, -1};
-        int above = 0; // the first shown line's top
-        int below = 0; // the last shown line's bottom
+        int above = 0; // the window's top, or the first shown line's if higher
+        int below = 0; // the window's bottom, or the last shown line's if lower
         int height = 1;
         int left = 0;
         int width = 1;

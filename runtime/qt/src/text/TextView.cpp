@@ -192,9 +192,16 @@ qint64 TextView::offsetAtScreenPoint(QPoint point) const
 
 std::pair<TextPosition, TextPosition> TextView::shownLineToRead(TextPosition position) const
 {
+    const VisualLine line = m_lines->lineOf(position);
+    return {m_lines->start(line), m_lines->end(line, true)};
+}
+
+std::optional<TextPosition> TextView::nextShownLineStart(TextPosition position) const
+{
     VisualLine line = m_lines->lineOf(position);
-    const TextPosition start = m_lines->start(line);
-    return {start, m_lines->next(line) ? m_lines->start(line) : m_document.end()};
+    if (!m_lines->next(line))
+        return std::nullopt;
+    return m_lines->start(line);
 }
 
 void TextView::scrollToPosition(TextPosition position)

@@ -116,12 +116,20 @@ public:
     {
         if (!inText(offset))
             return outside(startOffset, endOffset);
-        const auto [start, end] = bounds(offset, type);
-        if (end >= characterCount() || end <= offset) {
+        // A line ends before its line break or the space it wraps at: the
+        // next one starts at the next shown line; other units follow one
+        // another.
+        int next = bounds(offset, type).second;
+        if (type == QAccessible::LineBoundary) {
+            const std::optional<TextPosition> start =
+                view()->nextShownLineStart(positionAt(offset));
+            next = start ? offsetOf(*start) : characterCount();
+        }
+        if (next >= characterCount() || next <= offset) {
             *startOffset = *endOffset = characterCount();
             return {};
         }
-        return textAtOffset(end, type, startOffset, endOffset);
+        return textAtOffset(next, type, startOffset, endOffset);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                          int* endOffset) const override

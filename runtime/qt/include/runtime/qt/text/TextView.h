@@ -9,6 +9,7 @@
 #include <QClipboard>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QMenu;
@@ -76,9 +77,14 @@ public:
     QRect characterExtents(qint64 offset) const;
     // The offset at a point on the screen, the other way round.
     qint64 offsetAtScreenPoint(QPoint point) const;
-    // The shown line that holds `position`, as a screen reader reads it: from
-    // its start to the next line's (past the line break at a paragraph's end).
+    // The shown line that holds `position`, as a screen reader reads it and
+    // as Qt's box gives it: from its start to its line break, or to the space
+    // it wraps at, as End goes. Qt's accessibility bridge measures a range
+    // with the character at its end, which is then on the same line.
     std::pair<TextPosition, TextPosition> shownLineToRead(TextPosition position) const;
+    // Where the shown line after the one that holds `position` starts; none
+    // after the last line.
+    std::optional<TextPosition> nextShownLineStart(TextPosition position) const;
     void scrollToPosition(TextPosition position);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
