@@ -12,6 +12,25 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#endif
+
+// clang tells of its AddressSanitizer by a feature, GCC by a macro.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ILUSTRACIJE_HAS_ASAN 1
+#endif
+#endif
+#ifndef ILUSTRACIJE_HAS_ASAN
+#define ILUSTRACIJE_HAS_ASAN 0
+#endif
+
 using namespace Qt::StringLiterals;
 
 using runtime::qt::TextView;
@@ -267,6 +286,43 @@ private slots:
         std::reverse(back.begin(), back.end());
         QCOMPARE(back, forth);
     }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !ILUSTRACIJE_HAS_ASAN
+    // A screen reader may ask for all of a huge text at once. Where there is
+    // no memory for it, it gets no text, and the program goes on.
+    void allTheTextWithoutMemoryForItIsNone()
+    {
+        TextView view;
+        view.setText(runtime::Text(std::string(std::size_t{64} << 20, 'a')));
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(&view)->textInterface();
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // No more than a little over what the process has now: the 128 MiB
+            // of the whole text cannot be had.
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            std::ifstream status("/proc/self/statm");
+            std::size_t pages = 0;
+            status >> pages;
+            limit.rlim_cur = pages * std::size_t(sysconf(_SC_PAGESIZE)) + (std::size_t{32} << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            // Nothing may leave the child but its exit, whatever the call does.
+            try {
+                const QString all = text->text(0, -1);
+                _exit(all.isEmpty() ? 0 : 2);
+            } catch (...) {
+                _exit(3);
+            }
+        }
+        int result = 0;
+        QCOMPARE(waitpid(child, &result, 0), child);
+        QVERIFY2(WIFEXITED(result), "the child ended otherwise than by exiting");
+        QCOMPARE(WEXITSTATUS(result), 0);
+    }
+#endif
 
     // A screen reader asking how the text looks hears what Qt's text box
     // says, for the same runs, with the size in points (Qt's says -1 for a

@@ -425,8 +425,9 @@ QMenu* TextControl::createContextMenu(QWidget* parent)
     const bool showShortcuts =
         !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
         QGuiApplication::styleHints()->showShortcutsInContextMenus();
-    // The actions act on the box while it lives: a menu a caller keeps
-    // longer than the box does nothing then.
+    // The actions act on the control while it lives: a menu a caller keeps
+    // longer than the box (whose control goes before the widget does) does
+    // nothing then.
     const auto add = [this, menu, showShortcuts](const char* text, QKeySequence::StandardKey key,
                                                  const char* name, bool enabled, auto slot) {
         QString label = QCoreApplication::translate("QWidgetTextControl", text);
@@ -435,7 +436,7 @@ QMenu* TextControl::createContextMenu(QWidget* parent)
         QAction* action = menu->addAction(label);
         action->setObjectName(QString::fromLatin1(name));
         action->setEnabled(enabled);
-        QObject::connect(action, &QAction::triggered, &m_box, slot);
+        QObject::connect(action, &QAction::triggered, this, slot);
     };
     const bool hasText = m_document.characterCount() > 0;
     const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();

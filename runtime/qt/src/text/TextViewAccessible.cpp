@@ -8,6 +8,8 @@
 #include <QAccessibleWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -97,7 +99,18 @@ public:
             endOffset = characterCount();
         if (!inText(startOffset) || !inText(endOffset))
             return {};
-        return document().text(positionAt(startOffset), positionAt(endOffset));
+        // A range as long as a huge text may take more memory than there is
+        // at once: the reader then gets no text rather than the program
+        // ending, and standard error says why.
+        try {
+            return document().text(positionAt(startOffset), positionAt(endOffset));
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr,
+                         "The text box has no memory for the %lld characters a screen reader "
+                         "asked for; it answers with none.\n",
+                         static_cast<long long>(endOffset) - startOffset);
+            return {};
+        }
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                              int* endOffset) const override
