@@ -348,11 +348,12 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
 // chunks of before are taken as they were wherever they are sure to be the
 // same. So the lines are found only as far down the paragraph as they are
 // needed, and once.
-const ExactWrap::Chunks& ExactWrap::find(qsizetype paragraph, qsizetype column, qsizetype chunks,
-                                         qsizetype line) const
+std::shared_ptr<const ExactWrap::Chunks> ExactWrap::find(qsizetype paragraph, qsizetype column,
+                                                         qsizetype chunks, qsizetype line) const
 {
     Paragraph& found = paragraphOf(paragraph);
-    Chunks& own = *found.chunks;
+    const std::shared_ptr<Chunks> kept = found.chunks;
+    Chunks& own = *kept;
     const qsizetype length = m_document.paragraphLength(paragraph);
     while (!own.complete &&
            (own.starts.back() <= column || qsizetype(own.starts.size()) <= chunks ||
@@ -404,14 +405,14 @@ const ExactWrap::Chunks& ExactWrap::find(qsizetype paragraph, qsizetype column, 
         if (toEnd)
             own.lines.back() = std::move(starts);
     }
-    return own;
+    return kept;
 }
 
-const std::vector<qsizetype>& ExactWrap::chunkLines(qsizetype paragraph, qsizetype chunk) const
+std::vector<qsizetype> ExactWrap::chunkLines(qsizetype paragraph, qsizetype chunk) const
 {
-    static const std::vector<qsizetype> unknown;
-    const Chunks& chunks = find(paragraph, -1, chunk + 1);
-    return std::size_t(chunk) < chunks.lines.size() ? chunks.lines[std::size_t(chunk)] : unknown;
+    const std::shared_ptr<const Chunks> chunks = find(paragraph, -1, chunk + 1);
+    return std::size_t(chunk) < chunks->lines.size() ? chunks->lines[std::size_t(chunk)]
+                                                     : std::vector<qsizetype>();
 }
 
 bool ExactWrap::takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const

@@ -62,9 +62,11 @@ public:
     void clear() { m_paragraphs.clear(); }
 
     // The chunks of `paragraph`, found at least past `column`, as far as
-    // `chunks` of them, and past line number `line`.
-    const Chunks& find(qsizetype paragraph, qsizetype column, qsizetype chunks = 0,
-                       qsizetype line = -1) const;
+    // `chunks` of them, and past line number `line`. Shared, so that they
+    // stay while the caller reads them, even if the paragraphs kept are
+    // let go in the meantime.
+    std::shared_ptr<const Chunks> find(qsizetype paragraph, qsizetype column, qsizetype chunks = 0,
+                                       qsizetype line = -1) const;
     // Whether all of the paragraph's chunks have been found.
     bool complete(qsizetype paragraph) const;
     // A layout of the paragraph's text from `from` to `to`, shaped as one
@@ -73,7 +75,7 @@ public:
 
     // Where the lines of a chunk start, when they were found by filling
     // them; empty when not.
-    const std::vector<qsizetype>& chunkLines(qsizetype paragraph, qsizetype chunk) const;
+    std::vector<qsizetype> chunkLines(qsizetype paragraph, qsizetype chunk) const;
     // How many chunks were found by filling lines rather than by laying
     // them out, for tests that mean to take that way.
     qsizetype filledChunks() const { return m_filledChunks; }

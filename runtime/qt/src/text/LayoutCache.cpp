@@ -5,6 +5,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <optional>
 
 namespace runtime::qt {
 
@@ -84,7 +85,7 @@ qsizetype LayoutCache::chunkCount(qsizetype paragraph) const
 {
     const qsizetype length = m_document.paragraphLength(paragraph);
     if (wrapsWhole(paragraph))
-        return qsizetype(m_exactWrap.find(paragraph, length, 0).starts.size());
+        return qsizetype(m_exactWrap.find(paragraph, length, 0)->starts.size());
     return std::max<qsizetype>(1, (length + chunkSize - 1) / chunkSize);
 }
 
@@ -93,9 +94,9 @@ qsizetype LayoutCache::chunkStart(qsizetype paragraph, qsizetype chunk) const
     if (chunk <= 0)
         return 0;
     if (wrapsWhole(paragraph)) {
-        const ExactWrap::Chunks& found = m_exactWrap.find(paragraph, -1, chunk);
-        return chunk < qsizetype(found.starts.size()) ? found.starts[std::size_t(chunk)]
-                                                      : m_document.paragraphLength(paragraph);
+        const auto found = m_exactWrap.find(paragraph, -1, chunk);
+        return chunk < qsizetype(found->starts.size()) ? found->starts[std::size_t(chunk)]
+                                                       : m_document.paragraphLength(paragraph);
     }
     if (chunk >= chunkCount(paragraph))
         return m_document.paragraphLength(paragraph);
@@ -110,8 +111,8 @@ qsizetype LayoutCache::chunkStart(qsizetype paragraph, qsizetype chunk) const
 qsizetype LayoutCache::chunkAt(TextPosition position) const
 {
     if (wrapsWhole(position.paragraph)) {
-        const std::vector<qsizetype>& starts =
-            m_exactWrap.find(position.paragraph, position.column, 0).starts;
+        const auto found = m_exactWrap.find(position.paragraph, position.column, 0);
+        const std::vector<qsizetype>& starts = found->starts;
         const auto after = std::upper_bound(starts.begin(), starts.end(), position.column);
         return std::max<qsizetype>(0, (after - starts.begin()) - 1);
     }
@@ -150,10 +151,10 @@ std::unique_ptr<QTextLayout> LayoutCache::layoutWithPreedit(qsizetype paragraph,
     const qsizetype start = chunkStart(paragraph, chunk);
     const qsizetype end = chunkStart(paragraph, chunk + 1);
     std::unique_ptr<QTextLayout> layout;
-    const std::vector<qsizetype>* lines = nullptr;
+    std::optional<std::vector<qsizetype>> lines;
     if (wrapsWhole(paragraph) && preedit.isEmpty()) {
         layout = m_exactWrap.shaped(paragraph, start, end);
-        lines = &m_exactWrap.chunkLines(paragraph, chunk);
+        lines = m_exactWrap.chunkLines(paragraph, chunk);
     } else {
         layout = std::make_unique<QTextLayout>(
             m_document.paragraphText(paragraph, start, end - start), m_font);
@@ -165,7 +166,7 @@ std::unique_ptr<QTextLayout> LayoutCache::layoutWithPreedit(qsizetype paragraph,
     }
     layout->setCacheEnabled(true);
     layout->beginLayout();
-    const bool filled = lines != nullptr && !lines->empty();
+    const bool filled = lines && !lines->empty();
     if (!filled ||
         !breaksAt(*layout, *lines, start, end == m_document.paragraphLength(paragraph))) {
         if (filled) { // again, at the width
@@ -266,7 +267,7 @@ bool LayoutCache::isLast(VisualLine line)
 bool LayoutCache::hasChunk(qsizetype paragraph, qsizetype chunk) const
 {
     if (wrapsWhole(paragraph))
-        return chunk < qsizetype(m_exactWrap.find(paragraph, -1, chunk).starts.size());
+        return chunk < qsizetype(m_exactWrap.find(paragraph, -1, chunk)->starts.size());
     return chunk < chunkCount(paragraph);
 }
 
@@ -337,15 +338,18 @@ TextPosition LayoutCache::end(const VisualLine& line, bool beforeWrap)
 
 TextPosition LayoutCache::positionAtX(const VisualLine& line, qreal x)
 {
+    // What the line tells is read before end() and layout() run: they may
+    // lay the chunk out anew and let the layout it belongs to go.
     const QTextLine shown = textLine(line);
     qsizetype column = chunkStart(line.paragraph, line.chunk) + shown.xToCursor(x);
+    const bool shownHasText = shown.textLength() > 0;
     // Qt's layout keeps the caret right of a wrapped line before its last
     // character, but it takes a chunk's last line for the paragraph's last;
     // there the caret is kept back as Qt's would be.
     const qsizetype lineEnd = end(line).column;
     const bool chunkEndsHere = line.line == layout(line.paragraph, line.chunk).lineCount() - 1;
-    if (chunkEndsHere && lineEnd < m_document.paragraphLength(line.paragraph) &&
-        shown.textLength() > 0 && column == lineEnd)
+    if (chunkEndsHere && lineEnd < m_document.paragraphLength(line.paragraph) && shownHasText &&
+        column == lineEnd)
         --column;
     return {line.paragraph, column};
 }
@@ -372,16 +376,16 @@ qsizetype LayoutCache::numberInParagraph(const VisualLine& line)
 {
     if (!wrapsWhole(line.paragraph))
         return chunkCount(line.paragraph) == 1 ? line.line : -1;
-    const ExactWrap::Chunks& found = m_exactWrap.find(line.paragraph, -1, line.chunk);
-    return found.firstLines[std::size_t(line.chunk)] + line.line;
+    const auto found = m_exactWrap.find(line.paragraph, -1, line.chunk);
+    return found->firstLines[std::size_t(line.chunk)] + line.line;
 }
 
 VisualLine LayoutCache::numbered(qsizetype paragraph, qsizetype number)
 {
     if (!wrapsWhole(paragraph))
         return clamped({paragraph, 0, clampedToInt(number)});
-    const std::vector<qsizetype>& firstLines =
-        m_exactWrap.find(paragraph, -1, 0, number).firstLines;
+    const auto found = m_exactWrap.find(paragraph, -1, 0, number);
+    const std::vector<qsizetype>& firstLines = found->firstLines;
     const auto after = std::upper_bound(firstLines.begin(), firstLines.end(), number);
     const qsizetype chunk = (after - firstLines.begin()) - 1;
     return clamped({paragraph, chunk, int(number - firstLines[std::size_t(chunk)])});
