@@ -148,6 +148,13 @@ if silent:
 PY
 }
 
+# What Orca said, without how it cut it into utterances: when Orca is busy
+# it says two utterances as one, and the full stop that ends one goes with
+# it. The words and their order stay.
+words_alone() {
+    sed -e 's/\.\( | \|$\)/\1/g' -e 's/ | / /g' "$1"
+}
+
 failed=0
 bound="${LONG_BOUND_MS:-2000}"
 for fixture in sample lines long; do
@@ -161,7 +168,8 @@ for fixture in sample lines long; do
     for attempt in 1 2; do
         session "$fixture" "$prefix" "$quiet" "$attempt" || true
         cut -f1,2 "$scratch/said-$fixture.tsv" >"$scratch/words-$fixture"
-        if diff -u "$expected" "$scratch/words-$fixture" >"$scratch/diff-$fixture"; then
+        if diff -u <(words_alone "$expected") <(words_alone "$scratch/words-$fixture") \
+            >"$scratch/diff-$fixture"; then
             break
         fi
         if [ "$attempt" = 2 ]; then
