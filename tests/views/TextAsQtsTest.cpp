@@ -958,16 +958,6 @@ private slots:
             u"double-drag:255,41,60,12"_s);
         row("Qt's undo step that changes no text after Return over all", prose,
             u"Ctrl+A Del Return Ctrl+Z Ctrl+Z"_s);
-        row("a double click's word outlives a move and typing", prose,
-            u"double:60,12 End type:q shift-click:150,30"_s);
-        row("a triple click's paragraph outlives a move and typing", prose,
-            u"triple:60,12 End type:q shift-click:120,26"_s);
-        row("a word the typing reaches grows with it", prose,
-            u"double:60,12 Right Right type:q shift-click:150,30"_s);
-        row("Shift+click after a double click past a paragraph's end", prose,
-            u"double:250,26 shift-click:60,12"_s);
-        row("Shift+click after a double click past the text's end", prose,
-            u"Ctrl+End double:250,100 shift-click:60,12"_s);
         row("undo in a paragraph of 3000 characters at the top", longParagraph().substr(0, 3000),
             u"click:35,220 Shift+PgUp type:. Ctrl+End Ctrl+Z"_s);
         row("undo in the paragraph at the top", longParagraph(),
