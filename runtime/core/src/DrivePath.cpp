@@ -94,13 +94,9 @@ std::string findDrivePath(std::string_view path, const DriveFolders& folders)
         rest.remove_prefix(std::min(end + 1, rest.size()));
         if (name.empty())
             continue;
-        if (matching) {
-            const std::string entry = entryFound(found, name);
-            matching = !entry.empty();
-            found.append("/").append(matching ? entry : name);
-        } else {
-            found.append("/").append(name);
-        }
+        const std::string part = matching ? entryFound(found, name) : std::string();
+        matching = !part.empty();
+        found.append("/").append(matching ? part : name);
     }
     return found;
 #endif
