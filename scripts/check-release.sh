@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs ./scripts/dev.sh commands on another Debian release, in a minimal root
 # of its own made with debootstrap from the archive apt is set to use here:
-# `trixie` (Debian 13) or `sid` (Debian testing and unstable; what testing
-# ships reaches sid first). The checkout, with its uncommitted changes, is
+# `bookworm` (Debian 12), `trixie` (Debian 13) or `sid` (Debian testing and
+# unstable; what testing ships reaches sid first). The checkout, with its uncommitted changes, is
 # copied into the root, and each COMMAND (test unless given) runs there in
 # turn as it would on a fresh machine of that release, installing what it
 # needs itself; each says how long it took. ILUSTRACIJE_STRICT, FUZZ_SECONDS
@@ -29,9 +29,9 @@ while [ $# -gt 0 ]; do
     shift
 done
 case "${1:-}" in
-trixie | sid) release="$1" && shift ;;
+bookworm | trixie | sid) release="$1" && shift ;;
 *)
-    echo "usage: $0 [--prepare] [--folder FOLDER] trixie|sid [COMMAND...]" >&2
+    echo "usage: $0 [--prepare] [--folder FOLDER] bookworm|trixie|sid [COMMAND...]" >&2
     exit 2
     ;;
 esac
