@@ -21,14 +21,18 @@
 #include <fstream>
 #endif
 
-// clang tells of its AddressSanitizer by a feature, GCC by a macro.
-#if defined(__has_feature)
+// clang tells of its AddressSanitizer by a feature, GCC by a macro. (Not
+// a condition on the test slots themselves: moc does not know the feature.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define ILUSTRACIJE_HAS_ASAN 1
+constexpr bool addressSanitized = true;
+#else
+constexpr bool addressSanitized = false;
 #endif
-#endif
-#ifndef ILUSTRACIJE_HAS_ASAN
-#define ILUSTRACIJE_HAS_ASAN 0
+#else
+constexpr bool addressSanitized = false;
 #endif
 
 using namespace Qt::StringLiterals;
@@ -287,11 +291,13 @@ private slots:
         QCOMPARE(back, forth);
     }
 
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !ILUSTRACIJE_HAS_ASAN
+#ifdef __linux__
     // A screen reader may ask for all of a huge text at once. Where there is
     // no memory for it, it gets no text, and the program goes on.
     void allTheTextWithoutMemoryForItIsNone()
     {
+        if (addressSanitized)
+            QSKIP("AddressSanitizer keeps more address space than a limit on it lets through");
         TextView view;
         view.setText(runtime::Text(std::string(std::size_t{64} << 20, 'a')));
         QAccessibleTextInterface* text =
