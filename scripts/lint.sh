@@ -9,7 +9,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
 cd "$root"
 
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# The project's own sources: git's list in a checkout, the folders' in a copy
+# without git (a release's root).
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+else
+    mapfile -t sources < <(find runtime load app tests bench \( -name '*.cpp' -o -name '*.h' \) |
+        sort)
+fi
+[ ${#sources[@]} -gt 0 ] || { echo "no C++ sources found to check" >&2; exit 1; }
 
 echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run --Werror "${sources[@]}"

@@ -15,11 +15,11 @@ namespace runtime::qt {
 
 namespace {
 
-// A double or triple click's word or paragraph that holds something; Qt's
+// Whether a double or triple click's word or paragraph holds something; Qt's
 // box takes one that holds nothing (a double click where no word is) for none.
-bool holdsSome(const std::optional<TextSelection>& unit)
+bool holdsSome(const TextSelection& unit)
 {
-    return unit && unit->anchor != unit->caret;
+    return unit.anchor != unit.caret;
 }
 
 } // namespace
@@ -84,7 +84,8 @@ void TextControl::dragTo(QPoint point)
     // on to where it is past the edge; the widget's autoscroll scrolls. A
     // double click is no press to Qt's box: after one that found no word, a
     // drag has nothing to go on from and selects nothing.
-    if (!m_pressed && !holdsSome(m_clickedWord) && !holdsSome(m_clickedParagraph))
+    if (!m_pressed && !(m_clickedWord && holdsSome(*m_clickedWord)) &&
+        !(m_clickedParagraph && holdsSome(*m_clickedParagraph)))
         return;
     extendMouseSelection(m_shown.positionAt(point), point.x(), false);
 }
@@ -105,9 +106,9 @@ void TextControl::pasteSelectionAt(QPoint point)
 
 void TextControl::extendMouseSelection(TextPosition position, int x, bool reveal)
 {
-    if (holdsSome(m_clickedParagraph))
+    if (m_clickedParagraph && holdsSome(*m_clickedParagraph))
         extendByParagraphs(*m_clickedParagraph, position, reveal);
-    else if (holdsSome(m_clickedWord))
+    else if (m_clickedWord && holdsSome(*m_clickedWord))
         extendByWords(*m_clickedWord, position, x, reveal);
     else
         showSelection({m_anchor, position}, false, reveal);
