@@ -52,11 +52,11 @@
 //   for the line before one on the first line, the first line; ours gives
 //   the line after it, and none before the first, as AT-SPI asks. The line
 //   at each offset, which a screen reader reads and reviews by, is Qt's.
-// - Qt's document keeps the history of its formats with that of its text,
-//   and some of its undo steps change formats only: after all of the text
-//   is deleted and Return pressed, the second Ctrl+Z changes nothing that
-//   can be seen, and a third brings the text back. Ours has no formats, and
-//   every undo step changes the text: its second Ctrl+Z brings the text
+// - Qt's document has undo steps that change no text: after all of the
+//   text is deleted and Return pressed, its second Ctrl+Z changes nothing
+//   that can be seen (its document records a step there beside the text's,
+//   as it does for the formats it keeps), and a third brings the text back.
+//   Ours records the text's steps only: its second Ctrl+Z brings the text
 //   back. An undo of Qt's that changes no text while ours changes it stops
 //   a run there.
 // What a screen reader hears is compared as it is left with it (see
