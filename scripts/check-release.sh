@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Runs ./scripts/dev.sh commands on another Debian release, in a minimal root
-# of its own made with debootstrap from the archive apt is set to use here:
+# Runs ./scripts/dev.sh commands on a Debian release, in a minimal root of
+# its own made with debootstrap from the archive apt is set to use here:
 # `bookworm` (Debian 12), `trixie` (Debian 13) or `sid` (Debian testing and
-# unstable; what testing ships reaches sid first). The checkout, with its uncommitted changes, is
-# copied into the root, and each COMMAND (test unless given) runs there in
-# turn as it would on a fresh machine of that release, installing what it
-# needs itself; each says how long it took. ILUSTRACIJE_STRICT, FUZZ_SECONDS
+# unstable; what testing ships reaches sid first). The checkout, with its
+# uncommitted changes, is copied into the root, and each COMMAND (test
+# unless given) runs there in turn as it would on a fresh machine of that
+# release, installing what it needs itself; each says how long it took. ILUSTRACIJE_STRICT, FUZZ_SECONDS
 # and CMAKE_BUILD_PARALLEL_LEVEL are passed in.
 #
 # usage: check-release.sh [--prepare] [--folder FOLDER] RELEASE [COMMAND...]

@@ -61,12 +61,12 @@ sid_checks=(${SID_CHECKS:-test x11 package})
 check_releases() {
     local release pids=() failed=0
     mkdir -p "$root/build-releases"
-    "$root/scripts/check-release.sh" "$@" trixie "${trixie_checks[@]}" \
-        >"$root/build-releases/trixie.out" 2>&1 &
-    pids+=($!)
-    "$root/scripts/check-release.sh" "$@" sid "${sid_checks[@]}" \
-        >"$root/build-releases/sid.out" 2>&1 &
-    pids+=($!)
+    for release in trixie sid; do
+        local -n checks="${release}_checks"
+        "$root/scripts/check-release.sh" "$@" "$release" "${checks[@]}" \
+            >"$root/build-releases/$release.out" 2>&1 &
+        pids+=($!)
+    done
     for release in trixie sid; do
         wait "${pids[0]}" || failed=1
         pids=("${pids[@]:1}")

@@ -10,16 +10,19 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <optional>
 
 namespace runtime::qt {
 
 namespace {
 
-// Whether a double or triple click's word or paragraph holds something; Qt's
-// box takes one that holds nothing (a double click where no word is) for none.
-bool holdsSome(const TextSelection& unit)
+// What a double or triple click took, to extend by; as in Qt's box, one that
+// holds nothing (a double click where no word is) is none.
+std::optional<TextSelection> unitToExtend(TextSelection unit)
 {
-    return unit.anchor != unit.caret;
+    if (unit.anchor == unit.caret)
+        return std::nullopt;
+    return unit;
 }
 
 } // namespace
@@ -34,7 +37,7 @@ void TextControl::press(QPoint point, Qt::KeyboardModifiers modifiers)
         m_tripleClickDeadline = QDeadlineTimer(0);
         const TextSelection paragraph = paragraphAround(m_caret);
         m_clickedWord.reset();
-        m_clickedParagraph = paragraph;
+        m_clickedParagraph = unitToExtend(paragraph);
         showSelection(paragraph, false, true, Tell::caretAnyway);
         return;
     }
@@ -60,7 +63,7 @@ void TextControl::doubleClick(QPoint point)
         word = {start, end};
     }
     m_clickedParagraph.reset();
-    m_clickedWord = word;
+    m_clickedWord = unitToExtend(word);
     // The press before has scrolled; like Qt's, the double click does not.
     showSelection(word, false, false, Tell::caretAnyway);
     offerSelection();
@@ -84,8 +87,7 @@ void TextControl::dragTo(QPoint point)
     // on to where it is past the edge; the widget's autoscroll scrolls. A
     // double click is no press to Qt's box: after one that found no word, a
     // drag has nothing to go on from and selects nothing.
-    if (!m_pressed && !(m_clickedWord && holdsSome(*m_clickedWord)) &&
-        !(m_clickedParagraph && holdsSome(*m_clickedParagraph)))
+    if (!m_pressed && !m_clickedWord && !m_clickedParagraph)
         return;
     extendMouseSelection(m_shown.positionAt(point), point.x(), false);
 }
@@ -106,9 +108,9 @@ void TextControl::pasteSelectionAt(QPoint point)
 
 void TextControl::extendMouseSelection(TextPosition position, int x, bool reveal)
 {
-    if (m_clickedParagraph && holdsSome(*m_clickedParagraph))
+    if (m_clickedParagraph)
         extendByParagraphs(*m_clickedParagraph, position, reveal);
-    else if (m_clickedWord && holdsSome(*m_clickedWord))
+    else if (m_clickedWord)
         extendByWords(*m_clickedWord, position, x, reveal);
     else
         showSelection({m_anchor, position}, false, reveal);
