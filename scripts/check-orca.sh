@@ -29,6 +29,7 @@
 # of silence ending each step, and prints what Orca said and when, for
 # measuring on huge files (SPEAK_BOUND raises how long a key may wait for
 # Orca's first word).
+# ORCA_FIXTURES names the files to run (sample lines long unless told).
 # Needs a build in build/ and the packages ./scripts/dev.sh orca installs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/help.sh"
@@ -157,7 +158,7 @@ words_alone() {
 
 failed=0
 bound="${LONG_BOUND_MS:-2000}"
-for fixture in sample lines long; do
+for fixture in ${ORCA_FIXTURES:-sample lines long}; do
     prefix="$root/sample/wine-prefix" quiet=1.5 steps=keys.steps
     [ "$fixture" = lines ] && prefix="$scratch/lines" quiet=3
     [ "$fixture" = long ] && prefix="$scratch/long" quiet=3 steps=long.steps

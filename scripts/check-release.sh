@@ -5,8 +5,9 @@
 # unstable; what testing ships reaches sid first). The checkout, with its
 # uncommitted changes, is copied into the root, and each COMMAND (test
 # unless given) runs there in turn as it would on a fresh machine of that
-# release, installing what it needs itself; each says how long it took. ILUSTRACIJE_STRICT, FUZZ_SECONDS
-# and CMAKE_BUILD_PARALLEL_LEVEL are passed in.
+# release, installing what it needs itself; each says how long it took.
+# ILUSTRACIJE_STRICT, FUZZ_SECONDS, CMAKE_BUILD_PARALLEL_LEVEL and the Orca
+# check's ORCA_FIXTURES and KEEP_ORCA are passed in.
 #
 # usage: check-release.sh [--prepare] [--folder FOLDER] RELEASE [COMMAND...]
 #   --prepare only makes the root and installs what the build needs there,
@@ -91,6 +92,7 @@ in_root() {
         LANG=C.UTF-8 ILUSTRACIJE_STRICT="${ILUSTRACIJE_STRICT:-0}" \
         FUZZ_SECONDS="${FUZZ_SECONDS:-60}" \
         ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
+        ${ORCA_FIXTURES:+ORCA_FIXTURES="$ORCA_FIXTURES"} ${KEEP_ORCA:+KEEP_ORCA="$KEEP_ORCA"} \
         bash -c "cd /src && $1" </dev/null
 }
 qt_version() {

@@ -60,6 +60,10 @@ int main(int argc, char** argv)
     }
     auto* text = new QPlainTextEdit(&window);
     putInPlaceOf(*ourText, *text);
+    // Ours gives Tab to the focus chain, as the window's box always did;
+    // Qt's would type a tab and keep the focus, and the list would never be
+    // reached.
+    text->setTabChangesFocus(true);
     text->setPlainText(textOf(*ourText));
     auto* list = new QListWidget(&window);
     putInPlaceOf(*ourList, *list);

@@ -338,6 +338,37 @@ private slots:
         QCOMPARE(shown.caret(), 3);
     }
 
+    // The box's own copy stays the paragraphs it was made of after its text
+    // was made for a reader of the clipboard (another program, or the context
+    // menu looking whether there is anything to paste), and also where it
+    // holds what was typed and pasted.
+    void itsOwnCopyStaysSharedOnceItsTextIsRead()
+    {
+        ShownView shown("first\r\nsecond\r\nthird"s);
+        QVERIFY(shown.ready());
+        shown.view.setCaret(shown.at(2));
+        QTest::keyClicks(&shown.view, u"typed"_s);
+        QGuiApplication::clipboard()->setText(u"from\nelsewhere"_s);
+        QTest::keySequence(&shown.view, QKeySequence::Paste);
+        const QString whole = shown.text();
+        QTest::keySequence(&shown.view, QKeySequence::SelectAll);
+        QTest::keySequence(&shown.view, QKeySequence::Copy);
+
+        std::unique_ptr<QMenu> menu(shown.view.createStandardContextMenu());
+        QVERIFY(menu->findChild<QAction*>(u"edit-paste"_s)->isEnabled());
+        QCOMPARE(QGuiApplication::clipboard()->text(), whole);
+        const runtime::qt::TextDocument& document = shown.view.document();
+        const qsizetype paragraphs = document.paragraphCount();
+        for (int paste = 0; paste < 3; ++paste) {
+            QTest::keySequence(&shown.view, QKeySequence::MoveToEndOfDocument);
+            QTest::keySequence(&shown.view, QKeySequence::Paste);
+        }
+        QCOMPARE(shown.text(), whole + whole + whole + whole);
+        // Each paragraph wholly inside a copy is the very one copied.
+        for (qsizetype p = 1; p + 1 < paragraphs; ++p)
+            QCOMPARE(document.paragraphKey(3 * (paragraphs - 1) + p), document.paragraphKey(p));
+    }
+
     // Past the text's limit an edit is refused whole: the text and the
     // clipboard stay as they were.
     void editsPastTheLimitAreRefused()

@@ -31,10 +31,8 @@ QVariant PromisedText::retrieveData(const QString& mimeType, QMetaType type) con
     Q_UNUSED(type); // QMimeData turns the text into the bytes asked for
     if (mimeType != plainText)
         return {};
-    if (!m_text) {
+    if (!m_text)
         m_text = m_document->text(m_from, m_to);
-        m_document.reset(); // all that is needed of it is made
-    }
     return *m_text;
 }
 

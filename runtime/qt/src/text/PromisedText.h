@@ -22,17 +22,18 @@ public:
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
-    // Where the text lies, while it has not been made: a view of the same
-    // document pastes it from there without making it.
+    // Where the text lies, also once another program has had it made: a
+    // view of the same document pastes it from there without making it.
     const TextDocument* source() const noexcept { return m_document.get(); }
     TextPosition from() const noexcept { return m_from; }
     TextPosition to() const noexcept { return m_to; }
+    bool isEmpty() const noexcept { return m_from == m_to; }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
-    mutable std::shared_ptr<const TextDocument> m_document;
+    std::shared_ptr<const TextDocument> m_document;
     TextPosition m_from;
     TextPosition m_to;
     mutable std::optional<QString> m_text;

@@ -439,7 +439,14 @@ QMenu* TextControl::createContextMenu(QWidget* parent)
         QObject::connect(action, &QAction::triggered, this, slot);
     };
     const bool hasText = m_document.characterCount() > 0;
-    const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();
+    // As Qt's box, Paste is there for text that is not empty. What this
+    // document copied is answered from where it lies: making its text only
+    // to look at it would cost as much as the paste.
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    const auto* promised = qobject_cast<const PromisedText*>(offered);
+    const bool canPaste = promised ? !promised->isEmpty()
+                                   : offered != nullptr && offered->hasText() &&
+                                         !offered->text().isEmpty();
     add("&Undo", QKeySequence::Undo, "edit-undo", m_document.canUndo(), [this] { undo(); });
     add("&Redo", QKeySequence::Redo, "edit-redo", m_document.canRedo(), [this] { redo(); });
     menu->addSeparator();
