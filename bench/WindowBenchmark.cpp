@@ -24,7 +24,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +46,7 @@
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -126,13 +129,44 @@ template <typename Action> double timed(QWidget* widget, Action action)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// Text on the clipboard as another program offers it: bytes in UTF-8 that
+// become a string each time they are asked for, as Qt's X11 clipboard makes
+// what it received. The transfer between the programs is left out, so the
+// hand-over timed here is the least a paste of it can take.
+class ForeignText final : public QMimeData
+{
+public:
+    explicit ForeignText(QByteArray utf8)
+        : m_utf8(std::move(utf8))
+    {
+    }
+    QStringList formats() const override { return {u"text/plain"_s}; }
+    bool hasFormat(const QString& mimeType) const override
+    {
+        return mimeType.startsWith(u"text/plain"_s);
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override
+    {
+        return hasFormat(mimeType) ? QVariant(QString::fromUtf8(m_utf8)) : QVariant();
+    }
+
+private:
+    QByteArray m_utf8;
+};
+
 // Notes the first paint of both views, then plays a user's part and closes the window.
 class Stopwatch final : public QObject
 {
 public:
-    Stopwatch(Clock::time_point start, bool loadOnly)
+    // "load" closes the window after its first paint, "all" plays a
+    // user's part first, and "foreign" pastes `foreignSize` characters from
+    // another program and works in them.
+    Stopwatch(Clock::time_point start, std::string part, std::size_t foreignSize)
         : m_start(start)
-        , m_loadOnly(loadOnly)
+        , m_part(std::move(part))
+        , m_foreignSize(foreignSize)
     {
         qApp->installEventFilter(this);
     }
@@ -163,11 +197,13 @@ private:
     {
         results["first_paint_ms"] =
             std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
-        if (m_loadOnly) {
+        auto* text1 = window->findChild<QWidget*>(u"Text1"_s);
+        if (m_part == "foreign")
+            foreignPastes(text1);
+        if (m_part != "all") {
             window->close();
             return;
         }
-        auto* text1 = window->findChild<QWidget*>(u"Text1"_s);
         auto* list1 = window->findChild<QWidget*>(u"List1"_s);
         const auto note = [this](const char* what, double ms) {
             results[what] = std::max(results[what], ms);
@@ -227,7 +263,7 @@ private:
         key(Qt::Key_End, Qt::ControlModifier);
         note("word_move_ms", key(Qt::Key_Left, Qt::ControlModifier));
         key(Qt::Key_End, Qt::ControlModifier);
-        note("word_move_ms", key(Qt::Key_Backspace, Qt::ControlModifier));
+        note("word_delete_ms", key(Qt::Key_Backspace, Qt::ControlModifier));
         key(Qt::Key_Z, Qt::ControlModifier);
         key(Qt::Key_Home, Qt::ControlModifier);
         const QPoint at(20, 8);
@@ -288,8 +324,71 @@ private:
         results["extents_past_end_ms"] = extents(std::max(0, count - 1), INT_MAX - 1);
     }
 
+    // A word of `m_foreignSize` characters from another program, pasted at
+    // the end; the moves and clicks over it that wordsAndPastes() times over
+    // the file's own word; and 20 pastes of the box's own copy of all of it.
+    void foreignPastes(QWidget* text1)
+    {
+        auto* view = qobject_cast<runtime::qt::TextView*>(text1);
+        QWidget* viewport = view->viewport();
+        const auto note = [this](const char* what, double ms) {
+            results[what] = std::max(results[what], ms);
+        };
+        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            return timed(text1, [&] { QTest::keyClick(text1, k, modifiers); });
+        };
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setMimeData(new ForeignText(QByteArray(qsizetype(m_foreignSize), 'x')));
+        QElapsedTimer handOver;
+        handOver.start();
+        const qsizetype offered = clipboard->text().size();
+        results["foreign_hand_over_ms"] = double(handOver.nsecsElapsed()) / 1e6;
+        results["foreign_characters"] = double(offered);
+
+        key(Qt::Key_End, Qt::ControlModifier);
+        const double residentBefore = residentMib();
+        note("foreign_paste_ms", key(Qt::Key_V, Qt::ControlModifier));
+        results["foreign_paste_mib"] = residentMib() - residentBefore;
+        // The moves wordsAndPastes() times, from the pasted word's ends.
+        note("foreign_word_move_ms", key(Qt::Key_Left, Qt::ControlModifier));
+        note("foreign_word_move_ms", key(Qt::Key_Right, Qt::ControlModifier));
+        key(Qt::Key_Left, Qt::ControlModifier);
+        note("foreign_word_move_ms", key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier));
+        key(Qt::Key_End, Qt::ControlModifier);
+        // The view shows the pasted word's end: a click at its top lands in it.
+        const QPoint at(20, 8);
+        const auto click = [&](QEvent::Type type) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        note("foreign_double_click_ms", timed(text1, [&] {
+                 click(QEvent::MouseButtonPress);
+                 click(QEvent::MouseButtonRelease);
+                 click(QEvent::MouseButtonDblClick);
+                 click(QEvent::MouseButtonRelease);
+             }));
+        note("foreign_triple_click_ms", timed(text1, [&] {
+                 click(QEvent::MouseButtonPress);
+                 click(QEvent::MouseButtonRelease);
+             }));
+
+        // Each paste leaves the caret at the end, where the next one goes.
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_C, Qt::ControlModifier);
+        key(Qt::Key_End, Qt::ControlModifier);
+        const double ownBefore = residentMib();
+        double busy = 0;
+        for (int paste = 0; paste < 20; ++paste)
+            busy += key(Qt::Key_V, Qt::ControlModifier);
+        results["own_pastes_busy_ms"] = busy;
+        results["own_pastes_mib"] = residentMib() - ownBefore;
+    }
+
     Clock::time_point m_start;
-    bool m_loadOnly;
+    std::string m_part;
+    std::size_t m_foreignSize;
     std::set<QString> m_seen;
     bool m_painted = false;
 };
@@ -310,7 +409,8 @@ int runChild(int argc, char** argv)
 {
     const Clock::time_point start = Clock::now();
     QApplication application(argc, argv);
-    Stopwatch stopwatch(start, argc > 2 && std::string(argv[2]) == "load");
+    Stopwatch stopwatch(start, argc > 2 ? argv[2] : "all",
+                        argc > 3 ? std::stoull(argv[3]) : std::size_t{0});
     runtime::NativeFileChannels files;
     const int status = app::runForm1(files, load::inputPath, [](const QString& message) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -422,11 +522,11 @@ public:
         fs::permissions(folder / "run", fs::perms::owner_all);
     }
 
-    // The window on the file under `home`: "load" closes it after its first
-    // paint, "all" plays a user's part first.
-    std::map<std::string, double> window(const fs::path& home, const char* part)
+    // The window on the file under `home`, playing `part` (see Stopwatch).
+    std::map<std::string, double> window(const fs::path& home, const char* part,
+                                         std::size_t foreignSize = 0)
     {
-        run({m_self, "--child", part},
+        run({m_self, "--child", part, std::to_string(foreignSize)},
             withLocale({"HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin",
                         "XDG_RUNTIME_DIR=" + (m_folder / "run").string()}),
             m_output);
@@ -550,7 +650,7 @@ int runParent(const char* self, const Options& options)
     {
         std::string name;
         double copyAll, typeAhead, extentsAll, extentsPastEnd;
-        double wordMove, doubleClick, tripleClick, pasteAll, pasteBytes, refusedPaste;
+        double wordMove, wordDelete, doubleClick, tripleClick, pasteAll, pasteBytes, refusedPaste;
     };
     std::vector<Detail> details;
     const auto homeOf = [&options](const std::string& name) { return options.folder / name; };
@@ -579,9 +679,9 @@ int runParent(const char* self, const Options& options)
         }
         details.push_back({input.name, results.at("text_copy_all_ms"), results.at("list_search_ms"),
                            results.at("extents_all_ms"), results.at("extents_past_end_ms"),
-                           results.at("word_move_ms"), results.at("double_click_ms"),
-                           results.at("triple_click_ms"), results.at("paste_all_ms"),
-                           results.at("paste_bytes_per_character"),
+                           results.at("word_move_ms"), results.at("word_delete_ms"),
+                           results.at("double_click_ms"), results.at("triple_click_ms"),
+                           results.at("paste_all_ms"), results.at("paste_bytes_per_character"),
                            results.at("refused_paste_ms")});
         const double mib = static_cast<double>(input.size) / mebibyte;
         const double ratio = (load.paint - empty.paint) / load.wc;
@@ -600,13 +700,43 @@ int runParent(const char* self, const Options& options)
         std::printf("%-14s %13.1f %15.1f %18.0f %21.0f\n", detail.name.c_str(), detail.copyAll,
                     detail.typeAhead, detail.extentsAll, detail.extentsPastEnd);
 
-    std::printf("\n%-14s %13s %15s %15s %13s %17s %16s\n", "file", "word move ms",
-                "double click ms", "triple click ms", "paste all ms", "paste bytes/char",
-                "refused paste ms");
+    std::printf("\n%-14s %13s %15s %15s %15s %13s %17s %16s\n", "file", "word move ms",
+                "word delete ms", "double click ms", "triple click ms", "paste all ms",
+                "paste bytes/char", "refused paste ms");
     for (const Detail& detail : details)
-        std::printf("%-14s %13.1f %15.1f %15.1f %13.1f %17.2f %16.1f\n", detail.name.c_str(),
-                    detail.wordMove, detail.doubleClick, detail.tripleClick, detail.pasteAll,
-                    detail.pasteBytes, detail.refusedPaste);
+        std::printf("%-14s %13.1f %15.1f %15.1f %15.1f %13.1f %17.2f %16.1f\n", detail.name.c_str(),
+                    detail.wordMove, detail.wordDelete, detail.doubleClick, detail.tripleClick,
+                    detail.pasteAll, detail.pasteBytes, detail.refusedPaste);
+
+    // A word as long as the long word's file, pasted from another program at
+    // the end of the prose line, and worked in as the file's own word is.
+    const auto ownWord = std::find_if(details.begin(), details.end(), [](const Detail& detail) {
+        return detail.name == "long word";
+    });
+    const auto pasted = bench.window(homeOf("prose line"), "foreign", sized(100));
+    std::printf("\nA word of %.0f characters pasted from another program at the end of the prose "
+                "line:\n",
+                pasted.at("foreign_characters"));
+    std::printf("%-24s %10s %14s %14s\n", "", "pasted ms", "file's own ms", "goal");
+    const auto against = [&](const char* what, const std::string& key, double own, double times) {
+        std::printf("%-24s %10.1f %14.1f %8.1fx %s\n", what, pasted.at(key), own, times,
+                    pasted.at(key) <= std::max(own, 1.0) * times ? "met" : "NOT MET");
+    };
+    against("word move", "foreign_word_move_ms", ownWord->wordMove, 2);
+    against("double click", "foreign_double_click_ms", ownWord->doubleClick, 2);
+    against("triple click", "foreign_triple_click_ms", ownWord->tripleClick, 2);
+    std::printf("%-24s %10.1f %14s %8s %s\n", "paste", pasted.at("foreign_paste_ms"), "", "", "");
+    std::printf("%-24s %10.1f %14s %8s\n", "hand-over alone", pasted.at("foreign_hand_over_ms"), "",
+                "");
+    const double overHandOver =
+        pasted.at("foreign_paste_ms") / std::max(pasted.at("foreign_hand_over_ms"), 1.0);
+    std::printf("%-24s %10.2f %14s %7.1fx %s\n", "paste over hand-over", overHandOver, "", 1.5,
+                overHandOver <= 1.5 ? "met" : "NOT MET");
+    std::printf("%-24s %10.1f MiB\n", "paste's memory", pasted.at("foreign_paste_mib"));
+    std::printf("%-24s %10.1f %14s %6.0f ms %s\n", "20 own pastes, busy",
+                pasted.at("own_pastes_busy_ms"), "", 100.0,
+                pasted.at("own_pastes_busy_ms") <= 100 ? "met" : "NOT MET");
+    std::printf("%-24s %10.1f MiB\n", "20 own pastes' memory", pasted.at("own_pastes_mib"));
 
     std::optional<Load> cold;
     if (options.dropCaches)

@@ -171,6 +171,74 @@ private slots:
         }
     }
 
+    // A long paste is kept as the string it came in, its lines pieces of it,
+    // and looked at many characters at a time: its paragraphs are where its
+    // breaks are, and the runs of the kinds the moves by words go over end
+    // where a look at each character ends them, across the blocks the typed
+    // text is noted in, with white space and punctuation at their edges and
+    // characters that are looked at one at a time between.
+    void longPastesKeepTheirLinesAndRuns()
+    {
+        using runtime::qt::CharacterKind;
+        // Runs of letters as long as blocks and as short as a letter, each
+        // ended by a character of another kind or by a line's end, in every
+        // way a paste may end one.
+        const QString ends[] = {u" "_s,      u"\r\n"_s,   u"."_s,      u"\n"_s,
+                                u"\u00a0"_s, u"\r"_s,     u"\u2000"_s, u"\u2028"_s,
+                                u"\u3000"_s, u"\u2029"_s, u"\u1680"_s, u"\t"_s,
+                                u"-"_s,      u"\u00e9"_s, u"\u2070"_s, u"\U0001F600"_s};
+        const int lengths[] = {8191, 4096, 8193, 4095, 1, 4097, 7, 300, 8192};
+        QString pasted;
+        QString expected = u"ab"_s;
+        for (std::size_t piece = 0; piece < 64; ++piece) {
+            const QString run(lengths[piece % std::size(lengths)],
+                              piece % 2 == 0 ? u'w' : u'\u0161');
+            const QString& end = ends[piece % std::size(ends)];
+            pasted += run + end;
+            expected += run + (end.front() == u'\r' || end.front() == u'\n' ||
+                                       end.front() == QChar::LineSeparator ||
+                                       end.front() == QChar::ParagraphSeparator
+                                   ? u"\n"_s
+                                   : end);
+        }
+        expected += u"cd"_s;
+
+        TextDocument document = documentOf("abcd");
+        document.replaceKeeping({0, 2}, {0, 2}, pasted, TextDocument::EditKind::paste);
+        QCOMPARE(wholeText(document), expected);
+        QCOMPARE(document.paragraphCount(), expected.count(u'\n') + 1);
+
+        for (const CharacterKind* kind : {&CharacterKind::wordCharacters(),
+                                          &CharacterKind::separators(), &CharacterKind::spaces()}) {
+            for (qsizetype p = 0; p < document.paragraphCount(); ++p) {
+                const QString paragraph = document.paragraphText(p);
+                // Each column's run end and start, found a character at a time.
+                std::vector<qsizetype> runEnds(std::size_t(paragraph.size()) + 1);
+                runEnds.back() = paragraph.size();
+                for (qsizetype column = paragraph.size() - 1; column >= 0; --column)
+                    runEnds[std::size_t(column)] = kind->contains(paragraph[column])
+                                                       ? runEnds[std::size_t(column) + 1]
+                                                       : column;
+                qsizetype start = 0;
+                qsizetype lastOther = -100;
+                for (qsizetype column = 0; column <= paragraph.size(); ++column) {
+                    if (column > 0 && !kind->contains(paragraph[column - 1])) {
+                        start = column;
+                        lastOther = column - 1;
+                    }
+                    // Near another kind's character, and now and then.
+                    const bool near =
+                        column - lastOther <= 3 || runEnds[std::size_t(column)] - column <= 3;
+                    if (!near && column % 61 != 0)
+                        continue;
+                    if (document.endOfRun(p, column, *kind) != runEnds[std::size_t(column)] ||
+                        document.startOfRun(p, column, *kind) != start)
+                        QFAIL(qPrintable(u"paragraph %1, column %2"_s.arg(p).arg(column)));
+                }
+            }
+        }
+    }
+
     // Edits that take out and put back whole blocks of paragraphs, the whole
     // text among them: undoing them one by one must bring back each text of
     // before, and redoing them each text of after.

@@ -166,7 +166,7 @@ void TextControl::replaceSelection(const QString& text, TextDocument::EditKind k
     const TextPosition from = ends.first;
     const TextPosition to = ends.second;
     replaceBetween(from, to, text.size(), true,
-                   [&] { return m_document.replace(from, to, text, kind); });
+                   [&] { return m_document.replaceKeeping(from, to, text, kind); });
 }
 
 void TextControl::replaceSelection(const TextDocument& source, TextPosition sourceFrom,
@@ -444,9 +444,9 @@ QMenu* TextControl::createContextMenu(QWidget* parent)
     // to look at it would cost as much as the paste.
     const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
     const auto* promised = qobject_cast<const PromisedText*>(offered);
-    const bool canPaste = promised ? !promised->isEmpty()
-                                   : offered != nullptr && offered->hasText() &&
-                                         !offered->text().isEmpty();
+    const bool canPaste =
+        promised ? !promised->isEmpty()
+                 : offered != nullptr && offered->hasText() && !offered->text().isEmpty();
     add("&Undo", QKeySequence::Undo, "edit-undo", m_document.canUndo(), [this] { undo(); });
     add("&Redo", QKeySequence::Redo, "edit-redo", m_document.canRedo(), [this] { redo(); });
     menu->addSeparator();

@@ -1,6 +1,8 @@
 #include "runtime/qt/text/TextDocument.h"
 
 #include "ParagraphList.h"
+#include "TypedText.h"
+#include "Utf16Scan.h"
 #include "runtime/AppendOnly.h"
 #include "runtime/DisplayText.h"
 #include "runtime/Failure.h"
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace runtime::qt {
 
@@ -17,33 +20,29 @@ namespace {
 
 constexpr std::uint32_t editedFlag = 0x8000'0000u;
 
-bool breaksParagraph(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
+// From this many characters on, a pasted text is kept as the string it came
+// in rather than copied.
+constexpr qsizetype keptWhole = 4096;
 
 // `text` cut at its paragraph breaks.
 std::vector<QStringView> linesOf(QStringView text)
 {
     std::vector<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!breaksParagraph(text[i]))
-            continue;
-        lines.push_back(text.sliced(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    const char16_t* units = text.utf16();
+    const auto size = std::size_t(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = utf16::nextBreak(units, 0, size); at < size;
+         at = utf16::nextBreak(units, start, size)) {
+        lines.push_back(text.sliced(qsizetype(start), qsizetype(at - start)));
+        if (units[at] == u'\r' && at + 1 < size && units[at + 1] == u'\n')
+            ++at;
+        start = at + 1;
     }
-    lines.push_back(text.sliced(start));
+    lines.push_back(text.sliced(qsizetype(start)));
     return lines;
 }
 
 } // namespace
-
-struct TextDocument::TypedText : AppendOnly<char16_t, std::size_t{1} << 16>
-{
-};
 
 struct TextDocument::EditedParagraphs : AppendOnly<Pieces, std::size_t{1} << 12>
 {
@@ -183,8 +182,53 @@ QChar* TextDocument::writeSlice(Paragraph paragraph, qsizetype from, qsizetype t
     return out;
 }
 
+namespace {
+
+// The ASCII punctuation that makes words of its own when the caret moves.
+bool isSeparator(QChar c)
+{
+    static constexpr std::u16string_view separators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|";
+    return separators.find(c.unicode()) != std::u16string_view::npos;
+}
+
+bool isWordCharacter(QChar c)
+{
+    return !c.isSpace() && !isSeparator(c);
+}
+
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+} // namespace
+
+const CharacterKind& CharacterKind::wordCharacters()
+{
+    static const CharacterKind kind(isWordCharacter, 1);
+    return kind;
+}
+
+const CharacterKind& CharacterKind::separators()
+{
+    static const CharacterKind kind(isSeparator, 2);
+    return kind;
+}
+
+const CharacterKind& CharacterKind::spaces()
+{
+    static const CharacterKind kind(isSpace, 4);
+    return kind;
+}
+
 CharacterKind::CharacterKind(bool (*in)(QChar))
+    : CharacterKind(in, 0)
+{
+}
+
+CharacterKind::CharacterKind(bool (*in)(QChar), std::uint8_t noted)
     : m_in(in)
+    , m_noted(noted)
 {
     const std::array<char16_t, 256>& shown = runtime::byteCharacters();
     for (unsigned value = 0; value < 256; ++value) {
@@ -204,20 +248,13 @@ qsizetype TextDocument::endOfRun(qsizetype paragraph, qsizetype from,
     Pieces pieces;
     appendSlice(pieces, p, from, p.length);
     qsizetype column = from;
-    std::array<char16_t, 4096> typed{};
     for (const Piece& piece : pieces) {
         if (piece.typed) {
-            for (std::uint32_t done = 0; done < piece.length;) {
-                const auto count = std::min<std::uint32_t>(piece.length - done, typed.size());
-                m_typed->copy(piece.start + done, count, typed.data());
-                const auto* stop =
-                    std::find_if_not(typed.data(), typed.data() + count,
-                                     [&kind](char16_t c) { return kind.contains(c); });
-                column += stop - typed.data();
-                if (stop != typed.data() + count)
-                    return column;
-                done += count;
-            }
+            const std::size_t stop =
+                m_typed->endOfRun(piece.start, std::size_t(piece.start) + piece.length, kind);
+            column += qsizetype(stop - piece.start);
+            if (stop < std::size_t(piece.start) + piece.length)
+                return column;
         } else {
             const std::string_view bytes = m_text.bytes().substr(piece.start, piece.length);
             const std::size_t stop = kind.bytes().endOfRun(bytes, 0);
@@ -237,20 +274,13 @@ qsizetype TextDocument::startOfRun(qsizetype paragraph, qsizetype to,
     Pieces pieces;
     appendSlice(pieces, p, 0, to);
     qsizetype column = to;
-    std::array<char16_t, 4096> typed{};
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
         if (piece->typed) {
-            for (std::uint32_t left = piece->length; left > 0;) {
-                const auto count = std::min<std::uint32_t>(left, typed.size());
-                m_typed->copy(piece->start + left - count, count, typed.data());
-                std::uint32_t run = 0;
-                while (run < count && kind.contains(typed[count - 1 - run]))
-                    ++run;
-                column -= run;
-                if (run < count)
-                    return column;
-                left -= count;
-            }
+            const std::size_t end = std::size_t(piece->start) + piece->length;
+            const std::size_t start = m_typed->startOfRun(piece->start, end, kind);
+            column -= qsizetype(end - start);
+            if (start > piece->start)
+                return column;
         } else {
             const std::string_view bytes = m_text.bytes().substr(piece->start, piece->length);
             const std::size_t start = kind.bytes().startOfRun(bytes, bytes.size());
@@ -315,6 +345,18 @@ QString TextDocument::text(TextPosition from, TextPosition to) const
 TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringView text,
                                    EditKind kind)
 {
+    return replaceWithText(from, to, text, nullptr, kind);
+}
+
+TextPosition TextDocument::replaceKeeping(TextPosition from, TextPosition to, const QString& text,
+                                          EditKind kind)
+{
+    return replaceWithText(from, to, text, &text, kind);
+}
+
+TextPosition TextDocument::replaceWithText(TextPosition from, TextPosition to, QStringView text,
+                                           const QString* whole, EditKind kind)
+{
     from = clamped(from);
     to = clamped(to);
     if (to < from)
@@ -325,6 +367,11 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
     const Paragraph last = paragraphAt(to.paragraph);
     const std::vector<QStringView> lines = linesOf(text);
     const auto typedStart = std::uint32_t(m_typed->size());
+    // A long text is kept as it came, its breaks too, and its lines are
+    // pieces of it; a short one is copied a line at a time.
+    const bool kept = whole != nullptr && whole->size() >= keptWhole;
+    if (kept)
+        m_typed->adopt(*whole);
 
     std::vector<Paragraph> made;
     Pieces pieces;
@@ -337,10 +384,11 @@ TextPosition TextDocument::replace(TextPosition from, TextPosition to, QStringVi
             column = 0;
         }
         if (!lines[line].isEmpty()) {
-            const Piece typed{std::uint32_t(m_typed->size()), std::uint32_t(lines[line].size()),
-                              true};
-            m_typed->append(reinterpret_cast<const char16_t*>(lines[line].utf16()),
-                            std::size_t(lines[line].size()));
+            const auto start = kept ? typedStart + std::uint32_t(lines[line].data() - whole->data())
+                                    : std::uint32_t(m_typed->size());
+            const Piece typed{start, std::uint32_t(lines[line].size()), true};
+            if (!kept)
+                m_typed->append(lines[line]);
             if (!pieces.empty() && pieces.back().typed &&
                 pieces.back().start + pieces.back().length == typed.start)
                 pieces.back().length += typed.length;

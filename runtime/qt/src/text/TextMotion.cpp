@@ -17,41 +17,14 @@ bool inWord(QChar c)
     return c.isLetterOrNumber() || c.isMark() || c == u'_';
 }
 
-// The ASCII punctuation that makes words of its own when the caret moves.
 bool isSeparator(QChar c)
 {
-    static constexpr std::u16string_view separators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|";
-    return separators.find(c.unicode()) != std::u16string_view::npos;
+    return CharacterKind::separators().contains(c);
 }
 
 bool isWordCharacter(QChar c)
 {
-    return !c.isSpace() && !isSeparator(c);
-}
-
-bool isSpace(QChar c)
-{
-    return c.isSpace();
-}
-
-// The kinds of character the moves by words go over. A run of any length
-// is found at about the speed of reading the paragraph's bytes.
-const CharacterKind& wordCharacters()
-{
-    static const CharacterKind kind(isWordCharacter);
-    return kind;
-}
-
-const CharacterKind& separators()
-{
-    static const CharacterKind kind(isSeparator);
-    return kind;
-}
-
-const CharacterKind& spaces()
-{
-    static const CharacterKind kind(isSpace);
-    return kind;
+    return CharacterKind::wordCharacters().contains(c);
 }
 
 // A screen reader's word is looked for this far from where it is asked.
@@ -68,22 +41,23 @@ qsizetype pastWord(const TextDocument& document, qsizetype paragraph, qsizetype 
 {
     if (column >= document.paragraphLength(paragraph))
         return column;
-    return document.endOfRun(
-        paragraph, column,
-        isSeparator(characterAt(document, paragraph, column)) ? separators() : wordCharacters());
+    return document.endOfRun(paragraph, column,
+                             isSeparator(characterAt(document, paragraph, column))
+                                 ? CharacterKind::separators()
+                                 : CharacterKind::wordCharacters());
 }
 
 // Back over the spaces before `column`, then to the start of the word before
 // them.
 qsizetype backOverWord(const TextDocument& document, qsizetype paragraph, qsizetype column)
 {
-    column = document.startOfRun(paragraph, column, spaces());
+    column = document.startOfRun(paragraph, column, CharacterKind::spaces());
     if (column == 0)
         return column;
     return document.startOfRun(paragraph, column,
                                isSeparator(characterAt(document, paragraph, column - 1))
-                                   ? separators()
-                                   : wordCharacters());
+                                   ? CharacterKind::separators()
+                                   : CharacterKind::wordCharacters());
 }
 
 bool isSurrogatePair(const QString& pair)
@@ -122,7 +96,8 @@ TextPosition nextWord(const TextDocument& document, TextPosition position)
     if (position.column >= document.paragraphLength(position.paragraph))
         return nextCharacter(document, position);
     const qsizetype end = pastWord(document, position.paragraph, position.column);
-    return {position.paragraph, document.endOfRun(position.paragraph, end, spaces())};
+    return {position.paragraph,
+            document.endOfRun(position.paragraph, end, CharacterKind::spaces())};
 }
 
 TextPosition previousWord(const TextDocument& document, TextPosition position)

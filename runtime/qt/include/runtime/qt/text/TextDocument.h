@@ -20,21 +20,35 @@ class CharacterKind
 {
 public:
     explicit CharacterKind(bool (*in)(QChar));
+
+    // The kinds the moves by words go over: characters of a word, the ASCII
+    // punctuation that makes words of its own, and white space. What was
+    // typed and pasted notes where long runs of these lie.
+    static const CharacterKind& wordCharacters();
+    static const CharacterKind& separators();
+    static const CharacterKind& spaces();
+
     bool contains(QChar c) const
     {
         return c.unicode() < 256 ? m_latin.contains(static_cast<unsigned char>(c.unicode()))
                                  : m_in(c);
     }
     const runtime::ByteSet& bytes() const noexcept { return m_bytes; }
+    // This kind's bit among the kinds typed text notes; 0 for any other kind.
+    std::uint8_t noted() const noexcept { return m_noted; }
 
 private:
+    CharacterKind(bool (*in)(QChar), std::uint8_t noted);
+
     bool (*m_in)(QChar);
     runtime::ByteSet m_bytes; // the bytes whose shown character belongs
     runtime::ByteSet m_latin; // the characters below 256 that belong
+    std::uint8_t m_noted = 0;
 };
 
 struct Paragraph;
 class ParagraphList;
+class TypedText;
 class ParagraphRun;
 
 // A place between two characters: a paragraph and a column in it.
@@ -119,6 +133,11 @@ public:
     // Backspace inside one paragraph).
     TextPosition replace(TextPosition from, TextPosition to, QStringView text,
                          EditKind kind = EditKind::other);
+    // The same, but a long `text` is kept as the string it is, shared with
+    // its other holders, rather than copied: a paste costs about a look at
+    // each of its characters.
+    TextPosition replaceKeeping(TextPosition from, TextPosition to, const QString& text,
+                                EditKind kind = EditKind::other);
     // Whether `source` keeps its text where this document does: a snapshot
     // of it, made since its text was last set.
     bool sharesTextWith(const TextDocument& source) const noexcept;
@@ -160,7 +179,6 @@ private:
     using Pieces = std::vector<Piece>;
 
     struct Edit;
-    struct TypedText;
     struct EditedParagraphs;
 
     Paragraph paragraphAt(qsizetype paragraph) const;
@@ -170,6 +188,10 @@ private:
     QChar* writeSlice(Paragraph paragraph, qsizetype from, qsizetype to, Pieces& pieces,
                       QChar* out) const;
     Paragraph makeParagraph(Pieces pieces);
+    // replace() with text; `whole`, when given, is the string `text` views,
+    // which a long text is kept as.
+    TextPosition replaceWithText(TextPosition from, TextPosition to, QStringView text,
+                                 const QString* whole, EditKind kind);
     // Puts `inserted` in place of the paragraphs from `from`'s to `to`'s,
     // and records `edit` with it; returns `after`.
     TextPosition putIn(Edit edit, TextPosition from, TextPosition to, TextPosition after,
