@@ -68,7 +68,11 @@ void TypedText::adopt(const QString& text)
     if (text.isEmpty())
         return;
     note(text);
-    m_segments.push_back({m_size, text, false});
+    // A string made from UTF-8 may keep room for a unit per byte: kept, it
+    // would hold that room for as long as undo keeps the text, so it is
+    // copied to its size instead.
+    const bool roomy = text.capacity() - text.size() > text.size() / 4;
+    m_segments.push_back({m_size, roomy ? QString(text.constData(), text.size()) : text, false});
     m_size += std::size_t(text.size());
 }
 

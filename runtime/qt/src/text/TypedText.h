@@ -25,7 +25,8 @@ public:
 
     // Adds a copy of `text`.
     void append(QStringView text);
-    // Adds `text` itself, shared with whoever else holds it: no copy is made.
+    // Adds `text` itself, shared with whoever else holds it: no copy is made
+    // but of a string with much more room than text.
     void adopt(const QString& text);
 
     // Copies `count` characters from `index` on to `out`.
