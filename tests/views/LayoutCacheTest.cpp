@@ -4,6 +4,7 @@
 #include "text/LayoutCache.h"
 #include "text/LineFilling.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextLayout>
 
@@ -158,13 +159,19 @@ private slots:
         QFETCH(QString, text);
         QFETCH(qreal, width);
         const std::vector<qsizetype> expected = oneLayoutsStarts(text, width);
-        {
+        // By the running Qt's rule, and with every line laid out.
+        for (const LineFilling::Rule rule :
+             {LineFilling::ruleOfThisQt(), LineFilling::Rule::notRead}) {
+            {
+                Paragraph paragraph(text, width);
+                paragraph.lines.setFillingRule(rule);
+                QCOMPARE(startsGoingDown(paragraph.lines), expected);
+            }
+            // Straight to the end, as Ctrl+End goes, then up.
             Paragraph paragraph(text, width);
-            QCOMPARE(startsGoingDown(paragraph.lines), expected);
+            paragraph.lines.setFillingRule(rule);
+            QCOMPARE(startsGoingUpFromTheEnd(paragraph.lines), expected);
         }
-        // Straight to the end, as Ctrl+End goes, then up.
-        Paragraph paragraph(text, width);
-        QCOMPARE(startsGoingUpFromTheEnd(paragraph.lines), expected);
     }
 
     // Where the text allows, the lines are found by filling them from the
@@ -240,13 +247,58 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, allFilled);
         for (const qreal width : {23.3, 61.0, 97.75, 140.5, 233.0, 377.25}) {
+            const std::vector<qsizetype> expected = oneLayoutsStarts(text, width, font);
+            {
+                // With no line filled, every one laid out window by window.
+                Paragraph paragraph(text, width, font);
+                paragraph.lines.setFillingRule(LineFilling::Rule::notRead);
+                QCOMPARE(startsGoingDown(paragraph.lines), expected);
+            }
             Paragraph paragraph(text, width, font);
-            QCOMPARE(startsGoingDown(paragraph.lines), oneLayoutsStarts(text, width, font));
+            QCOMPARE(startsGoingDown(paragraph.lines), expected);
             // Every chunk but the first was found by filling.
-            if (allFilled && LineFilling::knowsThisQt())
+            if (allFilled && LineFilling::ruleOfThisQt() != LineFilling::Rule::notRead)
                 QCOMPARE(paragraph.lines.exactWrap().filledChunks(),
                          paragraph.lines.chunkCount(0) - 1);
         }
+    }
+
+    // Lines filled by another Qt's rule part from the running Qt's layout
+    // (here, where a run of spaces wider than the line crosses the layout's
+    // first item cut). The first lines filled in a font and width are laid
+    // out by Qt too and held to it: the parting is found there, before any
+    // of them is shown, and from then on the font's lines are laid out, so
+    // what is shown is Qt's own.
+    void aFillingThatPartsFromQtsLayoutIsLeftOff()
+    {
+        const LineFilling::Rule running = LineFilling::ruleOfThisQt();
+        if (running == LineFilling::Rule::notRead)
+            QSKIP("this Qt's rule was not read: no line is filled");
+        const LineFilling::Rule other =
+            running == LineFilling::Rule::qt64 ? LineFilling::Rule::qt68 : LineFilling::Rule::qt64;
+        // A font of its own: the test leaves its filling disproved.
+        QFont font(u"DejaVu Sans"_s);
+        font.setPixelSize(14);
+        QString text;
+        while (text.size() < 4050)
+            text += u"re\u010d "_s;
+        text += QString(90, u' ');
+        while (text.size() < 16'000)
+            text += u"re\u010d "_s;
+        const qreal width = 61;
+        QVERIFY(!runtime::qt::ExactWrap::fillingDisproved(font));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"part from Qt's layout of them at 61 px"_s));
+        Paragraph paragraph(text, width, font);
+        paragraph.lines.setFillingRule(other);
+        QCOMPARE(startsGoingDown(paragraph.lines), oneLayoutsStarts(text, width, font));
+        QVERIFY(runtime::qt::ExactWrap::fillingDisproved(font));
+        QCOMPARE(paragraph.lines.exactWrap().filledChunks(), 0);
+        // By its own rule, a font not disproved fills its lines, as Qt's.
+        font.setPixelSize(15);
+        Paragraph own(text, width, font);
+        QCOMPARE(startsGoingDown(own.lines), oneLayoutsStarts(text, width, font));
+        QCOMPARE(own.lines.exactWrap().filledChunks(), own.lines.chunkCount(0) - 1);
     }
 
     // Past what is wrapped as one layout (1 Mi characters), the paragraph is

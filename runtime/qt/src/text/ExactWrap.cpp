@@ -12,16 +12,30 @@ namespace runtime::qt {
 
 namespace {
 
-// The text laid out at once. Qt's layout of a word with nowhere to break
-// costs more per character the longer the text.
-constexpr qsizetype window = 1024;
 // The text whose lines are filled at once (see filledLines).
-constexpr qsizetype filledAtOnce = 4 * window;
+constexpr qsizetype filledAtOnce = 4 * ExactWrap::window;
 // The longest item of Qt's layout.
 constexpr qsizetype longestItem = 4096;
 // Paragraphs whose line starts are kept: each edit makes a paragraph anew,
 // and undo brings the old one back.
 constexpr std::size_t keptParagraphs = 512;
+// After the first filled window for a font and width, one in this many is
+// also laid out by Qt, to be held to it.
+constexpr int checkedOneIn = 64;
+
+// The fonts (by QFont::key) whose filled lines once parted from Qt's.
+std::set<QString>& disprovedFonts()
+{
+    static std::set<QString> fonts;
+    return fonts;
+}
+
+// Whether the lines both found from one start agree as far as both go.
+bool agree(const std::vector<qsizetype>& filled, const std::vector<qsizetype>& laidOut)
+{
+    const std::size_t common = std::min(filled.size(), laidOut.size());
+    return std::equal(filled.begin(), filled.begin() + std::ptrdiff_t(common), laidOut.begin());
+}
 
 bool inLatinText(QChar c)
 {
@@ -188,13 +202,13 @@ std::unique_ptr<QTextLayout> ExactWrap::shaped(qsizetype paragraph, qsizetype fr
     return layout;
 }
 
-std::vector<qsizetype> ExactWrap::trustedStarts(qsizetype paragraph, Chunks& chunks,
-                                                qsizetype from) const
+std::vector<qsizetype> ExactWrap::trustedStarts(qsizetype paragraph, Chunks& chunks, qsizetype from,
+                                                qsizetype span) const
 {
     // Item cuts are looked for beyond the window, for the chunks of before
     // an edit to be checked against (see takeChunkOfBefore).
-    scanItems(paragraph, chunks, from + 2 * window + lookahead());
-    const qsizetype to = std::min(from + window, m_document.paragraphLength(paragraph));
+    scanItems(paragraph, chunks, from + span + window + lookahead());
+    const qsizetype to = std::min(from + span, m_document.paragraphLength(paragraph));
     const std::unique_ptr<QTextLayout> layout = shaped(paragraph, from, to);
     std::vector<qsizetype> starts;
     layout->beginLayout();
@@ -207,7 +221,7 @@ std::vector<qsizetype> ExactWrap::trustedStarts(qsizetype paragraph, Chunks& chu
         starts.pop_back();
     // Lines as long as the window (at a huge width) are cut where it ends.
     if (starts.size() < 2)
-        starts = {from, from + window};
+        starts = {from, to};
     return starts;
 }
 
@@ -216,7 +230,7 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
 {
     if (toEnd != nullptr)
         *toEnd = false;
-    if (!LineFilling::knowsThisQt())
+    if (m_rule == LineFilling::Rule::notRead || fillingDisproved(m_font))
         return {};
     const qsizetype length = m_document.paragraphLength(paragraph);
     const qsizetype reach = std::min(length, from + span + lookahead());
@@ -337,6 +351,7 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
     }
     filling.leastBearing = m_advances.leastBearing();
     filling.width = std::int64_t(std::min<qreal>(m_width, qreal(1 << 24)) * 64);
+    filling.rule = m_rule;
     std::vector<qsizetype> starts = LineFilling::lineStarts(filling, span, toEnd);
     for (qsizetype& start : starts)
         start += from;
@@ -366,9 +381,22 @@ std::shared_ptr<const ExactWrap::Chunks> ExactWrap::find(qsizetype paragraph, qs
         if (found.before && takeChunkOfBefore(paragraph, found))
             continue;
         std::vector<qsizetype> starts = filledLines(paragraph, own, from, filledAtOnce);
-        const bool filled = starts.size() >= 2;
-        if (!filled)
+        bool filled = starts.size() >= 2;
+        if (!filled) {
             starts = trustedStarts(paragraph, own, from);
+        } else if (checksFilling()) {
+            // All the lines filled, and those the text after them may move.
+            std::vector<qsizetype> laidOut =
+                trustedStarts(paragraph, own, from, filledAtOnce + 2 * lookahead());
+            if (!agree(starts, laidOut)) {
+                qWarning("Lines filled in the font %s part from Qt's layout of them at %g px: "
+                         "that font's lines are laid out from now on",
+                         qPrintable(m_font.key()), m_width);
+                disprovedFonts().insert(m_font.key());
+                starts = std::move(laidOut);
+                filled = false;
+            }
+        }
         std::size_t end = starts.size() - 1;
         // A line that starts where a chunk of before started ends the chunk,
         // so that the chunks of before can be taken from there on.
@@ -381,6 +409,10 @@ std::shared_ptr<const ExactWrap::Chunks> ExactWrap::find(qsizetype paragraph, qs
             }
         }
         if (!filled) {
+            // Laid out on its own, the chunk's last glyph would lose its
+            // kerning with the next chunk's first, and its last line could
+            // end a character early: its lines are kept to be made so.
+            own.lines.back().assign(starts.begin(), starts.begin() + std::ptrdiff_t(end));
             addChunk(own, starts[end], own.firstLines.back() + qsizetype(end));
             continue;
         }
@@ -406,6 +438,20 @@ std::shared_ptr<const ExactWrap::Chunks> ExactWrap::find(qsizetype paragraph, qs
             own.lines.back() = std::move(starts);
     }
     return kept;
+}
+
+bool ExactWrap::fillingDisproved(const QFont& font)
+{
+    return disprovedFonts().contains(font.key());
+}
+
+bool ExactWrap::checksFilling() const
+{
+    if (m_checked.insert({m_font.key(), m_width}).second || ++m_sinceCheck >= checkedOneIn) {
+        m_sinceCheck = 0;
+        return true;
+    }
+    return false;
 }
 
 std::vector<qsizetype> ExactWrap::chunkLines(qsizetype paragraph, qsizetype chunk) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineFilling.h"
 #include "WordAdvances.h"
 #include "runtime/qt/text/TextDocument.h"
 
@@ -7,7 +8,9 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace runtime::qt {
@@ -34,6 +37,10 @@ namespace runtime::qt {
 class ExactWrap
 {
 public:
+    // The text laid out at once. Qt's layout of a word with nowhere to break
+    // costs more per character the longer the text.
+    static constexpr qsizetype window = 1024;
+
     struct Chunks
     {
         std::vector<qsizetype> starts;     // of the chunks found so far
@@ -73,12 +80,18 @@ public:
     // layout of the whole paragraph shapes it; not laid out yet.
     std::unique_ptr<QTextLayout> shaped(qsizetype paragraph, qsizetype from, qsizetype to) const;
 
-    // Where the lines of a chunk start, when they were found by filling
-    // them; empty when not.
+    // Where the lines of a chunk start; empty for the last chunk when they
+    // were not filled (its lines are the layout's of it to the end).
     std::vector<qsizetype> chunkLines(qsizetype paragraph, qsizetype chunk) const;
     // How many chunks were found by filling lines rather than by laying
     // them out, for tests that mean to take that way.
     qsizetype filledChunks() const { return m_filledChunks; }
+    // The rule lines are filled by: the running Qt's unless a test sets
+    // another (notRead: every line is laid out).
+    void setRule(LineFilling::Rule rule) { m_rule = rule; }
+    // Whether filled lines once came out otherwise than Qt's layout of the
+    // same text in this font: then no line in it is filled again.
+    static bool fillingDisproved(const QFont& font);
 
     // See LayoutCache::edited.
     void edited(qsizetype paragraph, std::uint32_t oldKey, qsizetype column, qsizetype removed,
@@ -99,10 +112,12 @@ private:
     Paragraph& paragraphOf(qsizetype paragraph) const;
     // Finds the item cuts as far as `to`.
     void scanItems(qsizetype paragraph, Chunks& chunks, qsizetype to) const;
-    // The lines of a window of text from `from`, where a line starts, that
-    // its end cannot have moved: the end may have cut the last one short, and
-    // where the line before it broke may depend on what was cut.
-    std::vector<qsizetype> trustedStarts(qsizetype paragraph, Chunks& chunks, qsizetype from) const;
+    // The lines of a window of `span` characters from `from`, where a line
+    // starts, that its end cannot have moved: the end may have cut the last
+    // one short, and where the line before it broke may depend on what was
+    // cut.
+    std::vector<qsizetype> trustedStarts(qsizetype paragraph, Chunks& chunks, qsizetype from,
+                                         qsizetype span = window) const;
     // The lines from `from` until one starts `span` characters on, filled
     // from the advances of their characters; fewer than two when the text
     // there is not what that knows.
@@ -113,6 +128,9 @@ private:
     bool takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const;
     // How far past a chunk's end the text may change where its last line ends.
     qsizetype lookahead() const;
+    // Whether the lines filled from `from` are held to Qt's layout of the
+    // window there: the first time for a font and width, then now and then.
+    bool checksFilling() const;
 
     const TextDocument& m_document;
     QFont m_font;
@@ -121,6 +139,11 @@ private:
     mutable std::unordered_map<std::uint32_t, Paragraph> m_paragraphs;
     mutable WordAdvances m_advances;
     mutable qsizetype m_filledChunks = 0;
+    LineFilling::Rule m_rule = LineFilling::ruleOfThisQt();
+    // The widths whose filled lines were held to Qt's in this font, and the
+    // windows filled since the last that was.
+    mutable std::set<std::pair<QString, qreal>> m_checked;
+    mutable int m_sinceCheck = 0;
 };
 
 } // namespace runtime::qt

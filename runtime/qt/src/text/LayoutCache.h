@@ -102,6 +102,12 @@ public:
     VisualLine numbered(qsizetype paragraph, qsizetype number);
 
     const ExactWrap& exactWrap() const noexcept { return m_exactWrap; }
+    // For tests: fills lines by another rule than the running Qt's.
+    void setFillingRule(LineFilling::Rule rule)
+    {
+        m_exactWrap.setRule(rule);
+        clear();
+    }
 
 private:
     QTextLine textLine(const VisualLine& line)

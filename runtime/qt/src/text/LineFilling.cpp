@@ -1,25 +1,13 @@
 #include "LineFilling.h"
 
+#include "QtRunning.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace runtime::qt {
 
 namespace {
-
-// Qt 6.5 changed which glyph a line's overhang is taken from when it ends
-// before spaces, and where spaces wider than the line stop it; 6.8 to 6.11
-// fill lines alike. The versions between were not compared.
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-constexpr bool afterSpacesKeepsTheWord = false;
-constexpr bool known = true;
-#elif QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-constexpr bool afterSpacesKeepsTheWord = true;
-constexpr bool known = true;
-#else
-constexpr bool afterSpacesKeepsTheWord = true;
-constexpr bool known = false;
-#endif
 
 // The layout's mark for a bearing not worked out yet: a bearing it keeps is
 // never positive.
@@ -45,6 +33,7 @@ public:
         : m_text(text)
         , m_from(from)
         , m_anywhere(anywhere)
+        , m_afterSpacesKeepsTheWord(text.rule != LineFilling::Rule::qt64)
     {
     }
 
@@ -152,6 +141,8 @@ private:
     const LineFilling::Text& m_text;
     const qsizetype m_from;
     const bool m_anywhere;
+    // From Qt 6.5 on, the glyph before spaces is kept as the word's.
+    const bool m_afterSpacesKeepsTheWord;
     Part m_line;
     Part m_word;
     Part m_spaces;
@@ -166,12 +157,12 @@ private:
 
 void Filler::spaces()
 {
-    if (afterSpacesKeepsTheWord && !atParagraphStart(m_pos) && !whiteSpace(m_pos - 1))
+    if (m_afterSpacesKeepsTheWord && !atParagraphStart(m_pos) && !whiteSpace(m_pos - 1))
         keepGlyphBefore();
     m_whiteSpace = true;
     while (m_pos < m_end && breakableSpace(m_pos))
         add(m_spaces);
-    if (!afterSpacesKeepsTheWord && m_spaces.width > m_text.width) {
+    if (!m_afterSpacesKeepsTheWord && m_spaces.width > m_text.width) {
         m_spaces.width = m_text.width;
         m_spacesTooWide = true;
     }
@@ -179,10 +170,10 @@ void Filler::spaces()
 
 Filler::Word Filler::word()
 {
-    if (afterSpacesKeepsTheWord && m_spaces.width > m_text.width)
+    if (m_afterSpacesKeepsTheWord && m_spaces.width > m_text.width)
         return Word::endsLine;
     m_whiteSpace = false;
-    if (!afterSpacesKeepsTheWord) {
+    if (!m_afterSpacesKeepsTheWord) {
         keepGlyphBefore();
     } else {
         if (m_previous == LineFilling::notKnown)
@@ -269,9 +260,13 @@ bool Filler::found()
 
 } // namespace
 
-bool LineFilling::knowsThisQt()
+LineFilling::Rule LineFilling::ruleOfThisQt()
 {
-    return known;
+    if (!qtRunsAtLeast(6, 5))
+        return Rule::qt64;
+    if (qtRunsAtLeast(6, 8) && !qtRunsAtLeast(6, 12))
+        return Rule::qt68;
+    return Rule::notRead;
 }
 
 qsizetype LineFilling::lineLength(const Text& text, qsizetype from)

@@ -10,17 +10,22 @@ namespace runtime::qt {
 // Qt's layout fills a line by one rule: it takes the next word (or, for a
 // word wider than the line, the next character) while the widths so far, in
 // 1/64 px, and the overhang of the last glyph past its advance still fit.
-// This is that rule, as the Qt version built against applies it, for text
-// whose advances are known already: text of one font, its glyphs each a
-// character's or a ligature's, with spaces and no-break spaces, breaking
+// This is that rule, as the Qt versions read and compared apply it, for
+// text whose advances are known already: text of one font, its glyphs each
+// a character's or a ligature's, with spaces and no-break spaces, breaking
 // where a space ends or a break is allowed, without tabs, soft hyphens or
 // objects. It says when it would need more than it was given,
 // so that every line it finds is the line Qt's layout finds.
 class LineFilling
 {
 public:
-    // Whether this Qt's rule is the one written here.
-    static bool knowsThisQt();
+    // Qt 6.5 changed which glyph a line's overhang is taken from when it
+    // ends before spaces, and where spaces wider than the line stop it
+    // (QTextLine::layout_helper); 6.8 to 6.11 fill lines as 6.8 does. The
+    // versions between, and any later one, were not read.
+    enum class Rule { qt64, qt68, notRead };
+    // The rule of the Qt the program runs on.
+    static Rule ruleOfThisQt();
 
     // An overhang standing for no glyph, or for one not known.
     static constexpr std::int64_t noGlyph = -1;
@@ -53,6 +58,7 @@ public:
         // The font's least right bearing as the layout takes it, made positive.
         std::int64_t leastBearing = 0;
         std::int64_t width = 0; // the line's, in 1/64 px
+        Rule rule = Rule::qt68; // not notRead
     };
 
     // Where the lines from text[0] start, the first at 0, until one starts
