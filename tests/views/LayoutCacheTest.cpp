@@ -1,7 +1,8 @@
 // Long paragraphs wrap where one layout of the whole paragraph wraps them,
 // as Qt's text box lays out a paragraph, however far down they are laid out
 // and after edits that keep the lines found before.
-#include "text/LayoutCache.h"
+#include "QtRunning.h"
+#include "WrapFixtures.h"
 #include "text/LineFilling.h"
 
 #include <QRegularExpression>
@@ -19,105 +20,26 @@ using runtime::qt::TextDocument;
 using runtime::qt::TextPosition;
 using runtime::qt::VisualLine;
 
+using namespace wrap_fixtures;
+
 namespace {
 
-QFont testFont()
+// Laid out window by window, from Qt 6.5 on, a line may start a character
+// or two from Qt's within a line's width of one of the layout's item cuts
+// (every 4096 characters, in text without tabs), where a word broken a
+// character at a time crosses the cut (see docs/design.md): the lines are
+// held to Qt's apart from there, and everywhere before 6.5.
+std::vector<qsizetype> apartFromItemCuts(std::vector<qsizetype> starts, qreal width)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    return font;
-}
-
-// Words of many lengths, punctuation, hyphens and Serbian letters, and now
-// and then a word longer than a narrow line.
-QString prose(qsizetype length)
-{
-    static const QStringList words = {u"Ovo"_s,
-                                      u"je"_s,
-                                      u"re\u010denica,"_s,
-                                      u"a"_s,
-                                      u"kra\u0107a"_s,
-                                      u"\u2013"_s,
-                                      u"\u017eivlje..."_s,
-                                      u"crno-belo"_s,
-                                      u"\u201eZdravo\u201c"_s,
-                                      u"i"_s,
-                                      u"\u0161to"_s,
-                                      u"\u0161\u0111"_s,
-                                      u"\u0111ak"_s,
-                                      u"(dugo)"_s,
-                                      u"nekakore\u010dnebezkrajaikona\u010dno"_s};
-    QString text;
-    for (quint32 state = 1; text.size() < length;) {
-        state = state * 1103515245u + 12345u;
-        const quint32 pick = state >> 16;
-        text += words[qsizetype(pick % quint32(words.size()))] + (pick % 7 == 0 ? u"  "_s : u" "_s);
-    }
-    text.truncate(length);
-    return text;
-}
-
-// The starts of the lines of one layout of the whole paragraph.
-std::vector<qsizetype> oneLayoutsStarts(const QString& paragraph, qreal width,
-                                        const QFont& font = testFont())
-{
-    QTextLayout layout(paragraph, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    std::vector<qsizetype> starts;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        starts.push_back(line.textStart());
-    }
-    layout.endLayout();
+    if (!runtime::qt::qtRunsAtLeast(6, 5))
+        return starts;
+    const qsizetype margin = qsizetype(width) + 64;
+    std::erase_if(starts, [margin](qsizetype start) {
+        const qsizetype toCut = start % 4096;
+        return start >= 4096 - margin && (toCut < margin || 4096 - toCut < margin);
+    });
     return starts;
 }
-
-// The first paragraph's.
-std::vector<qsizetype> startsGoingDown(LayoutCache& lines)
-{
-    std::vector<qsizetype> starts;
-    VisualLine line;
-    do
-        starts.push_back(lines.start(line).column);
-    while (lines.next(line) && line.paragraph == 0);
-    return starts;
-}
-
-std::vector<qsizetype> startsGoingUpFromTheEnd(LayoutCache& lines)
-{
-    std::vector<qsizetype> starts;
-    VisualLine line = lines.lastLine();
-    do
-        starts.insert(starts.begin(), lines.start(line).column);
-    while (lines.previous(line));
-    return starts;
-}
-
-struct Paragraph
-{
-    explicit Paragraph(const QString& text, qreal width, const QFont& font = testFont())
-        : lines(document)
-    {
-        document.replace({}, {}, text);
-        lines.setFont(font);
-        lines.setWidth(width);
-    }
-
-    // Puts `text` at `column` in place of `removed` characters, and tells
-    // the lines, as the text box does.
-    void replace(qsizetype column, qsizetype removed, const QString& text)
-    {
-        const LayoutCache::Edit edit = lines.beforeEdit({0, column}, {0, column + removed});
-        document.replace({0, column}, {0, column + removed}, text);
-        lines.edited(edit);
-    }
-
-    TextDocument document;
-    LayoutCache lines;
-};
 
 } // namespace
 
@@ -199,6 +121,14 @@ private slots:
             wideSpaces += word + QString(pick % 11 == 0 ? 90 : 1, u' ');
         }
         const QString letters = u"\u0161\u0111\u017e\u0107\u010dabcxyzfijlmwAVT"_s.repeated(700);
+        // A long word is measured in pieces of 32 cut at the paragraph's
+        // multiples of 32: kerned pairs and ligatures across each cut.
+        QString acrossCuts;
+        for (int i = 0; acrossCuts.size() < 16'000; ++i)
+            acrossCuts += QStringList{u"fmnopqrstuvwxyzabcdeghijklmnopqA"_s,
+                                      u"fmnopqrstuvwxyzabcdeghijklmnopqf"_s,
+                                      u"Vmnopqrstuvwxyzabcdeghijklmnopqr"_s,
+                                      u"emnopqrstuvwxyzabcdeghijklmnopqT"_s}[i % 4];
         // Minified data: few breaks, and words that seldom come again.
         QString data;
         for (quint32 state = 5; data.size() < 16'000;) {
@@ -233,6 +163,8 @@ private slots:
             QTest::addRow("%s: spaces wider than a line", name)
                 << font << wideSpaces.left(16'000) << true;
             QTest::addRow("%s: one word", name) << font << letters << true;
+            QTest::addRow("%s: pairs across a long word's pieces", name)
+                << font << acrossCuts << true;
             QTest::addRow("%s: minified data", name) << font << data.left(16'000) << true;
             QTest::addRow("%s: no-break spaces now and then", name)
                 << font << noBreakSpaces << true;
@@ -252,7 +184,8 @@ private slots:
                 // With no line filled, every one laid out window by window.
                 Paragraph paragraph(text, width, font);
                 paragraph.lines.setFillingRule(LineFilling::Rule::notRead);
-                QCOMPARE(startsGoingDown(paragraph.lines), expected);
+                QCOMPARE(apartFromItemCuts(startsGoingDown(paragraph.lines), width),
+                         apartFromItemCuts(expected, width));
             }
             Paragraph paragraph(text, width, font);
             QCOMPARE(startsGoingDown(paragraph.lines), expected);
@@ -263,38 +196,30 @@ private slots:
         }
     }
 
-    // Lines filled by another Qt's rule part from the running Qt's layout
-    // (here, where a run of spaces wider than the line crosses the layout's
-    // first item cut). The first lines filled in a font and width are laid
-    // out by Qt too and held to it: the parting is found there, before any
-    // of them is shown, and from then on the font's lines are laid out, so
-    // what is shown is Qt's own.
+    // Lines filled wrongly (here as if they were 3 px wider) part from the
+    // running Qt's layout. The first lines filled in a font and width are
+    // laid out by Qt too and held to it: the parting is found there, before
+    // any of them is shown, and from then on the font's lines are laid out,
+    // so what is shown is Qt's own.
     void aFillingThatPartsFromQtsLayoutIsLeftOff()
     {
         const LineFilling::Rule running = LineFilling::ruleOfThisQt();
         if (running == LineFilling::Rule::notRead)
             QSKIP("this Qt's rule was not read: no line is filled");
-        const LineFilling::Rule other =
-            running == LineFilling::Rule::qt64 ? LineFilling::Rule::qt68 : LineFilling::Rule::qt64;
         // A font of its own: the test leaves its filling disproved.
         QFont font(u"DejaVu Sans"_s);
         font.setPixelSize(14);
-        QString text;
-        while (text.size() < 4050)
-            text += u"re\u010d "_s;
-        text += QString(90, u' ');
-        while (text.size() < 16'000)
-            text += u"re\u010d "_s;
+        const QString text = prose(16'000);
         const qreal width = 61;
         QVERIFY(!runtime::qt::ExactWrap::fillingDisproved(font));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"part from Qt's layout of them at 61 px"_s));
         Paragraph paragraph(text, width, font);
-        paragraph.lines.setFillingRule(other);
+        paragraph.lines.setFillingRule(running, 3 * 64);
         QCOMPARE(startsGoingDown(paragraph.lines), oneLayoutsStarts(text, width, font));
         QVERIFY(runtime::qt::ExactWrap::fillingDisproved(font));
         QCOMPARE(paragraph.lines.exactWrap().filledChunks(), 0);
-        // By its own rule, a font not disproved fills its lines, as Qt's.
+        // Filled rightly, a font not disproved fills its lines, as Qt's.
         font.setPixelSize(15);
         Paragraph own(text, width, font);
         QCOMPARE(startsGoingDown(own.lines), oneLayoutsStarts(text, width, font));

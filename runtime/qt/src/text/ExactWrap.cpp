@@ -1,6 +1,7 @@
 #include "ExactWrap.h"
 
 #include "LineFilling.h"
+#include "QtRunning.h"
 
 #include <QTextBoundaryFinder>
 #include <QTextOption>
@@ -30,11 +31,25 @@ std::set<QString>& disprovedFonts()
     return fonts;
 }
 
-// Whether the lines both found from one start agree as far as both go.
-bool agree(const std::vector<qsizetype>& filled, const std::vector<qsizetype>& laidOut)
+// Whether the lines filled and those laid out from one start agree as far
+// as both go. From Qt 6.5 on, the lines laid out window by window may start
+// a character or two from Qt's within `margin` of an item cut (see
+// docs/design.md), so they are held to the filled ones apart from there.
+bool agree(const std::vector<qsizetype>& filled, const std::vector<qsizetype>& laidOut,
+           const std::vector<qsizetype>& cuts, qsizetype margin)
 {
-    const std::size_t common = std::min(filled.size(), laidOut.size());
-    return std::equal(filled.begin(), filled.begin() + std::ptrdiff_t(common), laidOut.begin());
+    const qsizetype reach = std::min(filled.back(), laidOut.back());
+    const bool nearCutsDiffer = qtRunsAtLeast(6, 5);
+    const auto held = [&](const std::vector<qsizetype>& starts) {
+        std::vector<qsizetype> kept;
+        for (const qsizetype start : starts) {
+            const auto cut = std::lower_bound(cuts.begin(), cuts.end(), start - margin);
+            if (start <= reach && (!nearCutsDiffer || cut == cuts.end() || *cut > start + margin))
+                kept.push_back(start);
+        }
+        return kept;
+    };
+    return held(filled) == held(laidOut);
 }
 
 bool inLatinText(QChar c)
@@ -208,20 +223,26 @@ std::vector<qsizetype> ExactWrap::trustedStarts(qsizetype paragraph, Chunks& chu
     // Item cuts are looked for beyond the window, for the chunks of before
     // an edit to be checked against (see takeChunkOfBefore).
     scanItems(paragraph, chunks, from + span + window + lookahead());
-    const qsizetype to = std::min(from + span, m_document.paragraphLength(paragraph));
+    // Where a line ends may depend on the text as far as a line's width
+    // after it: the text laid out goes that far past the window, and only
+    // the lines that start within the window are kept.
+    const qsizetype length = m_document.paragraphLength(paragraph);
+    const qsizetype to = std::min(from + span + lookahead(), length);
+    const qsizetype sure = to == length ? to : to - lookahead();
     const std::unique_ptr<QTextLayout> layout = shaped(paragraph, from, to);
     std::vector<qsizetype> starts;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(m_width);
-        starts.push_back(from + line.textStart());
+        const qsizetype lineStart = from + line.textStart();
+        if (lineStart > sure)
+            break;
+        starts.push_back(lineStart);
     }
     layout->endLayout();
-    if (starts.size() >= 3)
-        starts.pop_back();
     // Lines as long as the window (at a huge width) are cut where it ends.
     if (starts.size() < 2)
-        starts = {from, to};
+        starts = {from, sure};
     return starts;
 }
 
@@ -352,6 +373,7 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
     filling.leastBearing = m_advances.leastBearing();
     filling.width = std::int64_t(std::min<qreal>(m_width, qreal(1 << 24)) * 64);
     filling.rule = m_rule;
+    filling.width += m_fillingError;
     std::vector<qsizetype> starts = LineFilling::lineStarts(filling, span, toEnd);
     for (qsizetype& start : starts)
         start += from;
@@ -388,7 +410,7 @@ std::shared_ptr<const ExactWrap::Chunks> ExactWrap::find(qsizetype paragraph, qs
             // All the lines filled, and those the text after them may move.
             std::vector<qsizetype> laidOut =
                 trustedStarts(paragraph, own, from, filledAtOnce + 2 * lookahead());
-            if (!agree(starts, laidOut)) {
+            if (!agree(starts, laidOut, own.cuts, lookahead())) {
                 qWarning("Lines filled in the font %s part from Qt's layout of them at %g px: "
                          "that font's lines are laid out from now on",
                          qPrintable(m_font.key()), m_width);

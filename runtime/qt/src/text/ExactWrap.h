@@ -89,6 +89,8 @@ public:
     // The rule lines are filled by: the running Qt's unless a test sets
     // another (notRead: every line is laid out).
     void setRule(LineFilling::Rule rule) { m_rule = rule; }
+    // For tests: fills lines as if they were this much wider, in 1/64 px.
+    void setFillingError(std::int64_t error) { m_fillingError = error; }
     // Whether filled lines once came out otherwise than Qt's layout of the
     // same text in this font: then no line in it is filled again.
     static bool fillingDisproved(const QFont& font);
@@ -112,10 +114,9 @@ private:
     Paragraph& paragraphOf(qsizetype paragraph) const;
     // Finds the item cuts as far as `to`.
     void scanItems(qsizetype paragraph, Chunks& chunks, qsizetype to) const;
-    // The lines of a window of `span` characters from `from`, where a line
-    // starts, that its end cannot have moved: the end may have cut the last
-    // one short, and where the line before it broke may depend on what was
-    // cut.
+    // The lines that start in a window of `span` characters from `from`,
+    // where a line starts, laid out with the text after it that may move
+    // where they end.
     std::vector<qsizetype> trustedStarts(qsizetype paragraph, Chunks& chunks, qsizetype from,
                                          qsizetype span = window) const;
     // The lines from `from` until one starts `span` characters on, filled
@@ -140,6 +141,7 @@ private:
     mutable WordAdvances m_advances;
     mutable qsizetype m_filledChunks = 0;
     LineFilling::Rule m_rule = LineFilling::ruleOfThisQt();
+    std::int64_t m_fillingError = 0;
     // The widths whose filled lines were held to Qt's in this font, and the
     // windows filled since the last that was.
     mutable std::set<std::pair<QString, qreal>> m_checked;

@@ -102,10 +102,12 @@ public:
     VisualLine numbered(qsizetype paragraph, qsizetype number);
 
     const ExactWrap& exactWrap() const noexcept { return m_exactWrap; }
-    // For tests: fills lines by another rule than the running Qt's.
-    void setFillingRule(LineFilling::Rule rule)
+    // For tests: fills lines by another rule than the running Qt's, or
+    // wrongly (see ExactWrap).
+    void setFillingRule(LineFilling::Rule rule, std::int64_t error = 0)
     {
         m_exactWrap.setRule(rule);
+        m_exactWrap.setFillingError(error);
         clear();
     }
 
