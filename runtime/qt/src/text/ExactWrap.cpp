@@ -339,6 +339,10 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
             known = measured;
             break;
         }
+        if (!m_advances.pairsAgree()) {
+            disprove("its glyphs' advances depend on more than the next glyph");
+            return {};
+        }
         if (nextCut != chunks.cuts.end() && end == cut)
             ++nextCut;
         start = end;
@@ -411,10 +415,7 @@ std::shared_ptr<const ExactWrap::Chunks> ExactWrap::find(qsizetype paragraph, qs
             std::vector<qsizetype> laidOut =
                 trustedStarts(paragraph, own, from, filledAtOnce + 2 * lookahead());
             if (!agree(starts, laidOut, own.cuts, lookahead())) {
-                qWarning("Lines filled in the font %s part from Qt's layout of them at %g px: "
-                         "that font's lines are laid out from now on",
-                         qPrintable(m_font.key()), m_width);
-                disprovedFonts().insert(m_font.key());
+                disprove("lines filled in it part from Qt's layout of them");
                 starts = std::move(laidOut);
                 filled = false;
             }
@@ -465,6 +466,13 @@ std::shared_ptr<const ExactWrap::Chunks> ExactWrap::find(qsizetype paragraph, qs
 bool ExactWrap::fillingDisproved(const QFont& font)
 {
     return disprovedFonts().contains(font.key());
+}
+
+void ExactWrap::disprove(const char* why) const
+{
+    qWarning("Lines in the font %s at %g px are laid out from now on, not filled: %s",
+             qPrintable(m_font.key()), m_width, why);
+    disprovedFonts().insert(m_font.key());
 }
 
 bool ExactWrap::checksFilling() const

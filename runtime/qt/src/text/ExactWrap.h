@@ -132,6 +132,8 @@ private:
     // Whether the lines filled from `from` are held to Qt's layout of the
     // window there: the first time for a font and width, then now and then.
     bool checksFilling() const;
+    // No line is filled in this font from now on, for `why`.
+    void disprove(const char* why) const;
 
     const TextDocument& m_document;
     QFont m_font;

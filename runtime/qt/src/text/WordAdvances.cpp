@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace runtime::qt {
 
 namespace {
@@ -38,6 +40,35 @@ std::unique_ptr<QTextLayout> laidOut(const QString& text, const QFont& font)
     return layout;
 }
 
+// Whether a glyph between two of its own is as wide as before one alone, for
+// the characters plain text is mostly made of: in a font whose kerning looks
+// further (Liberation 2's "111", from fonts-liberation 2.1), a word is wider
+// or narrower than its pairs say.
+bool pairsHoldFor(const QFont& font)
+{
+    static const QString probed =
+        u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        u"\u0161\u0111\u010d\u0107\u017e\u0160\u0110\u010c\u0106\u017d.,-'"_s;
+    for (const QChar c : probed) {
+        const std::unique_ptr<QTextLayout> pair = laidOut(QString(2, c), font);
+        const std::unique_ptr<QTextLayout> three = laidOut(QString(3, c), font);
+        const QTextLine two = pair->lineAt(0);
+        const QTextLine run = three->lineAt(0);
+        // A ligature (DejaVu's "ff") is shaped whole wherever it comes.
+        const auto glyphs = [](const QTextLine& line) {
+            qsizetype count = 0;
+            for (const QGlyphRun& glyphRun : line.glyphRuns())
+                count += glyphRun.glyphIndexes().size();
+            return count;
+        };
+        if (glyphs(two) != 2 || glyphs(run) != 3)
+            continue;
+        if (inFixed(two.cursorToX(1)) != inFixed(run.cursorToX(2)) - inFixed(run.cursorToX(1)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void WordAdvances::setFont(const QFont& font)
@@ -47,7 +78,7 @@ void WordAdvances::setFont(const QFont& font)
     // The layout turns the bearing into 1/64 px by truncation.
     const qreal least = QFontMetricsF(font).minRightBearing();
     m_leastBearing = -std::min<std::int64_t>(0, std::int64_t(least * 64));
-    m_pairsAgree = true;
+    m_pairsAgree = pairsHoldFor(font);
     m_composed = 0;
     m_glyphs.clear();
     m_ligatures.clear();

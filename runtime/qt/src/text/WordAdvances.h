@@ -39,6 +39,12 @@ public:
     std::int64_t overhang(char16_t c);
     // The least right bearing of the font, as the layout takes it, made positive.
     std::int64_t leastBearing() const { return m_leastBearing; }
+    // Whether every word put together from pairs and checked came out as
+    // shaped whole. Where one did not, a glyph's advance depends on more than
+    // the next glyph (in some fonts from Qt 6.8 on, on where the glyph stands
+    // in its item, as the layout rounds positions), and no word measured
+    // apart is sure to be as wide as in its line.
+    bool pairsAgree() const { return m_pairsAgree; }
 
 private:
     struct Glyph
