@@ -35,6 +35,7 @@ commands="\
   deps      only install the packages that building and testing need
   lint      fail on any file clang-format would change and on any clang-tidy finding
   sanitize  build with AddressSanitizer and UndefinedBehaviorSanitizer (clang) and run every test
+  valgrind  run the views' tests under valgrind, which sees faults inside Qt's libraries
   fuzz      fuzz each fuzz target and run the window monkey, \$FUZZ_SECONDS (60) each
   windows   build the parts without Qt for Windows (mingw-w64) and run their tests under Wine
   package   build the Debian package, check it and try it in a clean root of this release
@@ -53,7 +54,7 @@ usage() {
 
 # What each release's root runs: Debian 13, where most users are, the whole
 # chain; testing what a newer Qt may change.
-trixie_checks=(${TRIXIE_CHECKS:-test x11 orca sanitize fuzz lint readme package})
+trixie_checks=(${TRIXIE_CHECKS:-test x11 orca sanitize fuzz lint readme package valgrind})
 sid_checks=(${SID_CHECKS:-test x11 package})
 
 # Runs check-release.sh on Debian 13 and testing side by side, each into a
@@ -106,6 +107,33 @@ run_tests() {
 with_display() {
     mkdir -p "$(dirname "$display_lock")"
     flock "$display_lock" "$@"
+}
+
+# Runs each test program of the views (but the one that needs the test
+# fonts) under valgrind's memcheck, several at a time; a finding fails it,
+# with the program's log. The sanitizers miss reads of freed memory inside
+# Qt's libraries, which are not built with them.
+valgrind_views() {
+    local logs="$build/valgrind"
+    mkdir -p "$logs"
+    local programs
+    programs="$(find "$build/tests/views" -maxdepth 1 -type f -executable -name '*_tests' \
+        ! -name fonts_wrap_tests -printf '%f\n' | sort)"
+    [ -n "$programs" ] || { echo "no test programs in $build/tests/views" >&2; return 1; }
+    echo "Running $(echo "$programs" | wc -l) test programs under valgrind (logs: $logs)"
+    # shellcheck disable=SC2016 # expanded by the shell xargs starts
+    # Qt Test gives a test function five minutes unless told: under
+    # valgrind the longest take more.
+    echo "$programs" | xargs -P "$jobs" -I{} bash -c '
+        mkdir -p -m 700 "$2/run-$3"
+        if QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$2/run-$3" QTEST_FUNCTION_TIMEOUT=3600000 \
+            valgrind -q --error-exitcode=99 --leak-check=no "$1/$3" >"$2/$3.log" 2>&1; then
+            echo "  $3: clean"
+        else
+            cat "$2/$3.log"
+            echo "  $3: valgrind found a fault, or the test failed (log: $2/$3.log)" >&2
+            exit 1
+        fi' _ "$build/tests/views" "$logs" {}
 }
 
 # Fuzzes each target, starting from its committed corpus. New inputs go to a
@@ -187,6 +215,11 @@ sanitize)
     install_missing_packages "${packages[@]}" "${sanitizer_packages[@]}"
     configure_and_build linux-sanitized
     run_tests linux-sanitized
+    ;;
+valgrind)
+    install_missing_packages "${packages[@]}" valgrind
+    configure_and_build linux
+    valgrind_views
     ;;
 fuzz)
     install_missing_packages "${packages[@]}" "${sanitizer_packages[@]}"

@@ -246,6 +246,26 @@ std::vector<qsizetype> ExactWrap::trustedStarts(qsizetype paragraph, Chunks& chu
     return starts;
 }
 
+// The text a window's lines are filled from, and what is found of it step
+// by step.
+struct ExactWrap::FillingWindow
+{
+    qsizetype paragraph = 0;
+    qsizetype from = 0;
+    qsizetype length = 0;           // the paragraph's
+    QString read;                   // from the character before `from`, when there is one
+    const char16_t* text = nullptr; // at `from`
+    qsizetype readLength = 0;       // from `from`
+    bool readToEnd = false;
+    qsizetype known = 0; // what is measured and filled
+    bool simple = true;
+    std::vector<std::uint8_t> breakBefore;
+    std::vector<Advance> advances;
+    std::vector<Overhang> overhangs;
+
+    bool endsParagraph() const { return readToEnd && known == readLength; }
+};
+
 std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunks, qsizetype from,
                                               qsizetype span, bool* toEnd) const
 {
@@ -253,63 +273,96 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
         *toEnd = false;
     if (m_rule == LineFilling::Rule::notRead || fillingDisproved(m_font))
         return {};
-    const qsizetype length = m_document.paragraphLength(paragraph);
-    const qsizetype reach = std::min(length, from + span + lookahead());
+    FillingWindow plain;
+    if (!readPlainText(plain, paragraph, chunks, from, span))
+        return {};
+    findBreaks(plain);
+    endAtABreak(plain);
+    if (!measureWords(plain, chunks))
+        return {};
+    const LineFilling::Text filling = fillingText(plain, chunks);
+    std::vector<qsizetype> starts = LineFilling::lineStarts(filling, span, toEnd);
+    for (qsizetype& start : starts)
+        start += from;
+    return starts;
+}
+
+bool ExactWrap::readPlainText(FillingWindow& plain, qsizetype paragraph, Chunks& chunks,
+                              qsizetype from, qsizetype span) const
+{
+    plain.paragraph = paragraph;
+    plain.from = from;
+    plain.length = m_document.paragraphLength(paragraph);
+    const qsizetype reach = std::min(plain.length, from + span + lookahead());
     // Past the text read, the cuts tell whether the item after each is a
     // whole one.
     scanItems(paragraph, chunks, reach + longestItem + 1);
     if (!chunks.latin)
-        return {};
+        return false;
     const qsizetype first = from > 0 ? from - 1 : 0;
-    const QString readText = m_document.paragraphText(paragraph, first, reach - first);
-    const auto* text = reinterpret_cast<const char16_t*>(readText.utf16()) + (from - first);
-    const bool readToEnd = reach == length;
+    plain.read = m_document.paragraphText(paragraph, first, reach - first);
+    plain.text = reinterpret_cast<const char16_t*>(plain.read.utf16()) + (from - first);
+    plain.readToEnd = reach == plain.length;
     // The last character read only follows what is measured; before one
     // that is not plain text, the one before it does.
-    const qsizetype read = reach - from;
-    qsizetype known = read - (readToEnd ? 0 : 1);
-    bool simple = true;
-    for (qsizetype i = 0; i < read; ++i) {
-        const Kind kind = kindOf(text[i]);
+    plain.readLength = reach - from;
+    plain.known = plain.readLength - (plain.readToEnd ? 0 : 1);
+    for (qsizetype i = 0; i < plain.readLength; ++i) {
+        const Kind kind = kindOf(plain.text[i]);
         if (!kind.plain) {
-            known = std::min(known, std::max<qsizetype>(0, i - 1));
+            plain.known = std::min(plain.known, std::max<qsizetype>(0, i - 1));
             break;
         }
-        simple = simple && kind.simple;
+        plain.simple = plain.simple && kind.simple;
     }
-    std::vector<std::uint8_t> breakBefore(std::size_t(known) + 1, 0);
-    if (simple) {
-        for (qsizetype i = 1; i <= known && i < read; ++i)
-            breakBefore[std::size_t(i)] = text[i - 1] == u' ' && text[i] != u' ';
-    } else {
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, readText);
-        for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
-            const qsizetype i = at - (from - first);
-            if (i > 0 && i <= known)
-                breakBefore[std::size_t(i)] = 1;
-        }
+    return true;
+}
+
+void ExactWrap::findBreaks(FillingWindow& plain) const
+{
+    const qsizetype known = plain.known;
+    plain.breakBefore.assign(std::size_t(known) + 1, 0);
+    if (plain.simple) {
+        for (qsizetype i = 1; i <= known && i < plain.readLength; ++i)
+            plain.breakBefore[std::size_t(i)] = plain.text[i - 1] == u' ' && plain.text[i] != u' ';
+        return;
     }
-    const bool endsParagraph = readToEnd && known == read;
-    if (!endsParagraph) {
-        // What is measured ends at a break, or else at a piece's end.
-        qsizetype end = known;
-        while (end > 0 && end > known - breakSearch && !breakBefore[std::size_t(end)])
-            --end;
-        if (end <= 0 || !breakBefore[std::size_t(end)])
-            end = known - (from + known) % piece;
-        known = std::max<qsizetype>(0, end);
+    const qsizetype before = plain.text - reinterpret_cast<const char16_t*>(plain.read.utf16());
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, plain.read);
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        const qsizetype i = at - before;
+        if (i > 0 && i <= known)
+            plain.breakBefore[std::size_t(i)] = 1;
     }
-    LineFilling::Text filling;
-    filling.text = text;
-    filling.breakBefore = breakBefore.data();
+}
+
+void ExactWrap::endAtABreak(FillingWindow& plain) const
+{
+    if (plain.endsParagraph())
+        return;
+    // What is measured ends at a break, or else at a piece's end.
+    const qsizetype known = plain.known;
+    qsizetype end = known;
+    while (end > 0 && end > known - breakSearch && !plain.breakBefore[std::size_t(end)])
+        --end;
+    if (end <= 0 || !plain.breakBefore[std::size_t(end)])
+        end = known - (plain.from + known) % piece;
+    plain.known = std::max<qsizetype>(0, end);
+}
+
+bool ExactWrap::measureWords(FillingWindow& plain, const Chunks& chunks) const
+{
     // Each word, and each piece of a long one, measured where it stands.
-    std::vector<std::int64_t> advances(std::size_t(known) + 1);
-    std::vector<std::int64_t> overhangs(std::size_t(known) + 1);
+    const bool endsParagraph = plain.readToEnd && plain.known == plain.readLength;
+    const qsizetype from = plain.from;
+    qsizetype known = plain.known;
+    plain.advances.assign(std::size_t(known) + 1, Advance::inCluster);
+    plain.overhangs.assign(std::size_t(known) + 1, Overhang::notKnown);
     auto nextCut = std::upper_bound(chunks.cuts.begin(), chunks.cuts.end(), from);
     for (qsizetype start = 0; start < known;) {
-        const qsizetype cut = (nextCut == chunks.cuts.end() ? length : *nextCut) - from;
+        const qsizetype cut = (nextCut == chunks.cuts.end() ? plain.length : *nextCut) - from;
         qsizetype end = start + 1;
-        while (end < known && !breakBefore[std::size_t(end)] && end != cut)
+        while (end < known && !plain.breakBefore[std::size_t(end)] && end != cut)
             ++end;
         const bool whole = end - start <= 2 * piece;
         qsizetype measured = start;
@@ -321,8 +374,9 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
                 next = end;
             const auto measure = [&] {
                 const bool followed = !(next == known && endsParagraph) && next != cut;
-                return m_advances.measure(text + measured, next - measured, followed,
-                                          advances.data() + measured, overhangs.data() + measured);
+                return m_advances.measure(plain.text + measured, next - measured, followed,
+                                          plain.advances.data() + measured,
+                                          plain.overhangs.data() + measured);
             };
             // A piece may not end within a ligature; one a little shorter does not.
             bool drawn = measure();
@@ -341,47 +395,50 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
         }
         if (!m_advances.pairsAgree()) {
             disprove("its glyphs' advances depend on more than the next glyph");
-            return {};
+            return false;
         }
         if (nextCut != chunks.cuts.end() && end == cut)
             ++nextCut;
         start = end;
     }
-    filling.known = known;
-    filling.endsParagraph = endsParagraph && known == read;
-    filling.advances = advances.data();
-    filling.overhangs = overhangs.data();
-    const auto overhangOf = [this](char16_t c) {
-        const std::int64_t overhang = m_advances.overhang(c);
-        return overhang < 0 ? LineFilling::notKnown : overhang;
-    };
+    plain.known = known;
+    return true;
+}
+
+LineFilling::Text ExactWrap::fillingText(const FillingWindow& plain, const Chunks& chunks) const
+{
+    const qsizetype from = plain.from;
+    LineFilling::Text filling;
+    filling.text = plain.text;
+    filling.breakBefore = plain.breakBefore.data();
+    filling.known = plain.known;
+    filling.endsParagraph = plain.endsParagraph();
+    filling.advances = plain.advances.data();
+    filling.overhangs = plain.overhangs.data();
     filling.atParagraphStart = from == 0;
     if (from > 0) {
-        filling.before = text[-1];
-        filling.beforeOverhang = overhangOf(text[-1]);
+        filling.before = plain.text[-1];
+        filling.beforeOverhang = m_advances.overhang(plain.text[-1]);
     }
     // At an item's start the layout takes for the glyph before it the one
     // at the last index of the item before, in the new item: a glyph there
     // only when the new item is as long as the longest.
     for (auto at = std::lower_bound(chunks.cuts.begin(), chunks.cuts.end(), from);
-         at != chunks.cuts.end() && *at <= from + known; ++at) {
+         at != chunks.cuts.end() && *at <= from + plain.known; ++at) {
         filling.itemStarts.push_back(*at - from);
         const qsizetype last = *at + longestItem - 1;
-        std::int64_t overhang = LineFilling::noGlyph;
+        Overhang overhang = Overhang::noGlyph;
         if (std::binary_search(chunks.cuts.begin(), chunks.cuts.end(), last + 1))
-            overhang = overhangOf(m_document.paragraphText(paragraph, last, 1).front().unicode());
-        else if (chunks.scanned <= last + 1 && chunks.scanned < length)
-            overhang = LineFilling::notKnown;
+            overhang = m_advances.overhang(
+                m_document.paragraphText(plain.paragraph, last, 1).front().unicode());
+        else if (chunks.scanned <= last + 1 && chunks.scanned < plain.length)
+            overhang = Overhang::notKnown;
         filling.overhangBeforeItem.push_back(overhang);
     }
     filling.leastBearing = m_advances.leastBearing();
-    filling.width = std::int64_t(std::min<qreal>(m_width, qreal(1 << 24)) * 64);
+    filling.width = std::int64_t(std::min<qreal>(m_width, qreal(1 << 24)) * 64) + m_fillingError;
     filling.rule = m_rule;
-    filling.width += m_fillingError;
-    std::vector<qsizetype> starts = LineFilling::lineStarts(filling, span, toEnd);
-    for (qsizetype& start : starts)
-        start += from;
-    return starts;
+    return filling;
 }
 
 // From the last start found, a window of text is laid out, and every line of

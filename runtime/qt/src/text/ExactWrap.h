@@ -124,6 +124,16 @@ private:
     // there is not what that knows.
     std::vector<qsizetype> filledLines(qsizetype paragraph, Chunks& chunks, qsizetype from,
                                        qsizetype span, bool* toEnd = nullptr) const;
+    // Its steps: the plain text from `from` on, where a line may break in
+    // it, an end at a break, each word's advances (false when the font is
+    // found not to allow filling), and what LineFilling is given.
+    struct FillingWindow;
+    bool readPlainText(FillingWindow& plain, qsizetype paragraph, Chunks& chunks, qsizetype from,
+                       qsizetype span) const;
+    void findBreaks(FillingWindow& plain) const;
+    void endAtABreak(FillingWindow& plain) const;
+    bool measureWords(FillingWindow& plain, const Chunks& chunks) const;
+    LineFilling::Text fillingText(const FillingWindow& plain, const Chunks& chunks) const;
     // Takes the chunk of before that starts where the last one found ends,
     // when its lines are sure to be the same; whether it did.
     bool takeChunkOfBefore(qsizetype paragraph, Paragraph& found) const;

@@ -9,27 +9,28 @@ namespace runtime::qt {
 
 namespace {
 
-// The layout's mark for a bearing not worked out yet: a bearing it keeps is
-// never positive.
-constexpr std::int64_t notCalculated = 1;
+// The names below are those of QTextLine::layout_helper (qtextlayout.cpp)
+// and its LineBreakHelper, so that the next Qt's can be laid beside them.
+
+// LineBreakHelper::RightBearingNotCalculated: a bearing it keeps is never
+// positive.
+constexpr std::int64_t rightBearingNotCalculated = 1;
 constexpr qsizetype beyond = std::numeric_limits<qsizetype>::max();
 constexpr char16_t noBreakSpace = 0x00a0;
 
-struct Part
+// QScriptLine, as far as a line's length and width go.
+struct ScriptLine
 {
     qsizetype length = 0;
-    std::int64_t width = 0;
+    std::int64_t textWidth = 0;
 };
 
-// Thrown past the filling when it needs what it was not given.
-struct NeedsMore
-{
-};
-
-class Filler
+// One run of layout_helper for the line from `from`. What it would read
+// past what it was given makes it stop, and say so (needsMore()).
+class LineBreaker
 {
 public:
-    Filler(const LineFilling::Text& text, qsizetype from, bool anywhere)
+    LineBreaker(const LineFilling::Text& text, qsizetype from, bool anywhere)
         : m_text(text)
         , m_from(from)
         , m_anywhere(anywhere)
@@ -37,35 +38,44 @@ public:
     {
     }
 
-    // The line's length with its trailing spaces, or -1 when it is wider
-    // than the line and must be filled a character at a time.
-    qsizetype fill();
+    enum class Outcome { line, tooWide, needsMore };
+    struct Line
+    {
+        Outcome outcome = Outcome::line;
+        qsizetype length = 0; // with its trailing spaces, for a line
+    };
+    Line layout();
 
 private:
+    // The `found:` label: finishes the line; whether it is too wide for the
+    // width and must be laid out again a character at a time (the
+    // WrapAnywhere pass of breakAnywhere).
     bool found();
-    void need(qsizetype at) const
+    bool need(qsizetype at)
     {
-        if (at >= m_text.known)
-            throw NeedsMore();
+        if (at < m_text.known)
+            return true;
+        m_needsMore = true;
+        return false;
     }
     bool atParagraphEnd(qsizetype at) const { return m_text.endsParagraph && at == m_text.known; }
     bool atParagraphStart(qsizetype at) const { return at == 0 && m_text.atParagraphStart; }
-    char16_t at(qsizetype position) const
+    // The character at `position`, or 0 past what is known.
+    char16_t at(qsizetype position)
     {
         if (position < 0)
             return m_text.before;
-        need(position);
-        return m_text.text[position];
+        return need(position) ? m_text.text[position] : u'\0';
     }
-    // A space or a no-break space, as the layout marks white space.
-    bool whiteSpace(qsizetype position) const
+    // QCharAttributes::whiteSpace: a space or a no-break space.
+    bool whiteSpace(qsizetype position)
     {
         const char16_t c = at(position);
         return c == u' ' || c == noBreakSpace;
     }
-    // The spaces a run of them is made of, and a line may end after: not
+    // The spaces of the whiteSpace branch, which a line may end after: not
     // the no-break space.
-    bool breakableSpace(qsizetype position) const { return at(position) == u' '; }
+    bool breakableSpace(qsizetype position) { return at(position) == u' '; }
     qsizetype itemStart(std::size_t item) const
     {
         return item == 0 ? std::numeric_limits<qsizetype>::min() : m_text.itemStarts[item - 1];
@@ -76,9 +86,9 @@ private:
             return m_text.itemStarts[item];
         return m_text.endsParagraph ? m_text.known : beyond;
     }
-    // The overhang of the glyph the layout reads for the character before
-    // `at`, in the current item.
-    std::int64_t overhangBefore(qsizetype at) const
+    // LineBreakHelper::currentGlyph() at `at`, as its overhang: the glyph of
+    // the character before, looked up in the current item.
+    Overhang currentGlyph(qsizetype at) const
     {
         if (at - 1 < itemStart(m_item))
             return m_text.overhangBeforeItem[m_item - 1];
@@ -86,105 +96,128 @@ private:
             return m_text.beforeOverhang;
         return m_text.overhangs[at - 1];
     }
-    void keepGlyphBefore()
+    // LineBreakHelper::saveCurrentGlyph.
+    void saveCurrentGlyph()
     {
-        m_previous = atParagraphStart(m_pos) ? LineFilling::noGlyph : overhangBefore(m_pos);
+        m_previousGlyph = atParagraphStart(m_currentPosition) ? Overhang::noGlyph
+                                                              : currentGlyph(m_currentPosition);
     }
-    void takeCurrentBearing()
+    // LineBreakHelper::calculateRightBearing().
+    void calculateRightBearing()
     {
-        if (atParagraphStart(m_pos))
+        if (atParagraphStart(m_currentPosition))
             return;
         // Always a glyph of the current item, where it is looked at.
-        const std::int64_t overhang = overhangBefore(m_pos);
-        if (overhang < 0)
-            throw NeedsMore();
-        m_bearing = -overhang;
+        const Overhang overhang = currentGlyph(m_currentPosition);
+        if (!isGlyph(overhang)) {
+            m_needsMore = true;
+            return;
+        }
+        m_rightBearing = -sixtyFourths(overhang);
     }
-    void takePreviousBearing()
+    // LineBreakHelper::calculateRightBearingForPreviousGlyph.
+    void calculateRightBearingForPreviousGlyph()
     {
-        if (m_previous == LineFilling::notKnown)
-            throw NeedsMore();
-        if (m_previous != LineFilling::noGlyph)
-            m_bearing = -m_previous;
+        if (m_previousGlyph == Overhang::notKnown)
+            m_needsMore = true;
+        else if (isGlyph(m_previousGlyph))
+            m_rightBearing = -sixtyFourths(m_previousGlyph);
     }
-    std::int64_t overhang() const { return m_bearing == notCalculated ? 0 : -m_bearing; }
-    std::int64_t newWidth() const
+    // LineBreakHelper::negativeRightBearing.
+    std::int64_t negativeRightBearing() const
     {
-        return m_line.width + m_word.width + m_spaces.width + overhang();
+        return m_rightBearing == rightBearingNotCalculated ? 0 : -m_rightBearing;
     }
-    // Whether the word waiting does not fit; if it does, the line takes it
-    // and the spaces before it.
-    bool full()
+    // LineBreakHelper::calculateNewWidth.
+    std::int64_t calculateNewWidth() const
     {
-        if (m_line.length > 0 && newWidth() > m_text.width)
+        return m_line.textWidth + m_tmpData.textWidth + m_spaceData.textWidth +
+               negativeRightBearing();
+    }
+    // LineBreakHelper::checkFullOtherwiseExtend: whether the word waiting
+    // does not fit; if it does, the line takes it and the spaces before it.
+    bool checkFullOtherwiseExtend()
+    {
+        if (m_line.length > 0 && calculateNewWidth() > m_text.width)
             return true;
-        m_line.length += m_word.length + m_spaces.length;
-        m_line.width += m_word.width + m_spaces.width;
-        m_word = {};
-        m_spaces = {};
+        m_line.length += m_tmpData.length + m_spaceData.length;
+        m_line.textWidth += m_tmpData.textWidth + m_spaceData.textWidth;
+        m_tmpData = {};
+        m_spaceData = {};
         return false;
     }
-    // Adds the glyph at m_pos with all its characters.
-    void add(Part& part)
+    // addNextCluster: the glyph at m_currentPosition with all its characters.
+    void addNextCluster(ScriptLine& line)
     {
-        need(m_pos);
-        part.width += m_text.advances[m_pos];
+        if (!need(m_currentPosition))
+            return;
+        line.textWidth += sixtyFourths(m_text.advances[m_currentPosition]);
         do {
-            ++part.length;
-            ++m_pos;
-        } while (m_pos < m_end && (need(m_pos), m_text.advances[m_pos] < 0));
+            ++line.length;
+            ++m_currentPosition;
+        } while (m_currentPosition < m_end && need(m_currentPosition) &&
+                 m_text.advances[m_currentPosition] == Advance::inCluster);
     }
-    void spaces();
+    // The branch for white space, and the one for the rest of a word.
+    void whiteSpaceBranch();
     enum class Word { goesOn, endsLine, tooWide };
-    Word word();
+    Word wordBranch();
 
     const LineFilling::Text& m_text;
     const qsizetype m_from;
     const bool m_anywhere;
     // From Qt 6.5 on, the glyph before spaces is kept as the word's.
     const bool m_afterSpacesKeepsTheWord;
-    Part m_line;
-    Part m_word;
-    Part m_spaces;
-    qsizetype m_pos = 0;
+    ScriptLine m_line;      // line
+    ScriptLine m_tmpData;   // lbh.tmpData: the word waiting
+    ScriptLine m_spaceData; // lbh.spaceData: the spaces before it
+    qsizetype m_currentPosition = 0;
     std::size_t m_item = 0;
     qsizetype m_end = 0;
-    std::int64_t m_previous = LineFilling::noGlyph;
-    std::int64_t m_bearing = notCalculated;
-    bool m_whiteSpace = true;
+    Overhang m_previousGlyph = Overhang::noGlyph;
+    std::int64_t m_rightBearing = rightBearingNotCalculated;
+    bool m_whiteSpaceOrObject = true;
     bool m_spacesTooWide = false;
+    bool m_needsMore = false;
 };
 
-void Filler::spaces()
+void LineBreaker::whiteSpaceBranch()
 {
-    if (m_afterSpacesKeepsTheWord && !atParagraphStart(m_pos) && !whiteSpace(m_pos - 1))
-        keepGlyphBefore();
-    m_whiteSpace = true;
-    while (m_pos < m_end && breakableSpace(m_pos))
-        add(m_spaces);
-    if (!m_afterSpacesKeepsTheWord && m_spaces.width > m_text.width) {
-        m_spaces.width = m_text.width;
+    if (m_afterSpacesKeepsTheWord && !atParagraphStart(m_currentPosition) &&
+        !whiteSpace(m_currentPosition - 1))
+        saveCurrentGlyph();
+    m_whiteSpaceOrObject = true;
+    while (!m_needsMore && m_currentPosition < m_end && breakableSpace(m_currentPosition))
+        addNextCluster(m_spaceData);
+    if (!m_afterSpacesKeepsTheWord && m_spaceData.textWidth > m_text.width) {
+        m_spaceData.textWidth = m_text.width;
         m_spacesTooWide = true;
     }
 }
 
-Filler::Word Filler::word()
+LineBreaker::Word LineBreaker::wordBranch()
 {
-    if (m_afterSpacesKeepsTheWord && m_spaces.width > m_text.width)
+    if (m_afterSpacesKeepsTheWord && m_spaceData.textWidth > m_text.width)
         return Word::endsLine;
-    m_whiteSpace = false;
+    m_whiteSpaceOrObject = false;
     if (!m_afterSpacesKeepsTheWord) {
-        keepGlyphBefore();
+        saveCurrentGlyph();
     } else {
-        if (m_previous == LineFilling::notKnown)
-            throw NeedsMore();
-        if (atParagraphStart(m_pos) || m_previous == LineFilling::noGlyph || !whiteSpace(m_pos - 1))
-            keepGlyphBefore();
+        if (m_previousGlyph == Overhang::notKnown) {
+            m_needsMore = true;
+            return Word::endsLine;
+        }
+        if (atParagraphStart(m_currentPosition) || m_previousGlyph == Overhang::noGlyph ||
+            !whiteSpace(m_currentPosition - 1))
+            saveCurrentGlyph();
     }
     bool breakable = false;
     do {
-        add(m_word);
-        if (atParagraphEnd(m_pos) || breakableSpace(m_pos) || m_text.breakBefore[m_pos]) {
+        addNextCluster(m_tmpData);
+        if (m_needsMore)
+            return Word::endsLine;
+        if (atParagraphEnd(m_currentPosition) || breakableSpace(m_currentPosition) ||
+            m_text.breakBefore[m_currentPosition]) {
             breakable = true;
             break;
         }
@@ -193,26 +226,27 @@ Filler::Word Filler::word()
         // A word wider than the line on its own makes the line one filled a
         // character at a time, however the word goes on; so its end, perhaps
         // far off, need not be looked for.
-        if (m_line.length == 0 && m_word.width > m_text.width)
+        if (m_line.length == 0 && m_tmpData.textWidth > m_text.width)
             return Word::tooWide;
-    } while (m_pos < m_end);
+    } while (m_currentPosition < m_end);
     if (breakable || m_anywhere) {
-        const std::int64_t before = m_bearing;
-        if (newWidth() + m_text.leastBearing > m_text.width)
-            takeCurrentBearing();
-        if (full()) {
-            if (before != notCalculated)
-                m_bearing = before;
+        const std::int64_t before = m_rightBearing;
+        if (calculateNewWidth() + m_text.leastBearing > m_text.width)
+            calculateRightBearing();
+        if (checkFullOtherwiseExtend()) {
+            if (before != rightBearingNotCalculated)
+                m_rightBearing = before;
             else
-                takePreviousBearing();
+                calculateRightBearingForPreviousGlyph();
             return Word::endsLine;
         }
     }
-    keepGlyphBefore();
+    saveCurrentGlyph();
     return Word::goesOn;
 }
 
-qsizetype Filler::fill()
+// layout_helper's loop over the items and their characters.
+LineBreaker::Line LineBreaker::layout()
 {
     const auto& starts = m_text.itemStarts;
     std::size_t newItem =
@@ -221,41 +255,46 @@ qsizetype Filler::fill()
     m_item = items; // none yet
     bool ended = false;
     while (!ended && newItem < items) {
-        m_bearing = notCalculated;
+        m_rightBearing = rightBearingNotCalculated;
         if (newItem != m_item) {
             m_item = newItem;
-            m_pos = std::max(m_from, itemStart(m_item));
+            m_currentPosition = std::max(m_from, itemStart(m_item));
             m_end = itemEnd(m_item);
         }
-        if (breakableSpace(m_pos)) {
-            spaces();
+        if (breakableSpace(m_currentPosition)) {
+            whiteSpaceBranch();
             ended = m_spacesTooWide;
         } else {
-            const Word word = this->word();
+            const Word word = wordBranch();
             if (word == Word::tooWide)
-                return -1;
+                return {Outcome::tooWide};
             ended = word == Word::endsLine;
         }
-        if (!ended && m_pos == m_end)
+        if (m_needsMore)
+            return {Outcome::needsMore};
+        if (!ended && m_currentPosition == m_end)
             newItem = m_item + 1;
     }
     if (!ended)
-        full();
-    return found() ? -1 : m_line.length + m_spaces.length;
+        checkFullOtherwiseExtend();
+    const bool tooWide = found();
+    if (m_needsMore)
+        return {Outcome::needsMore};
+    if (tooWide)
+        return {Outcome::tooWide};
+    return {Outcome::line, m_line.length + m_spaceData.length};
 }
 
-// Finishes the line as the layout does; whether it is too wide for the
-// width and must be filled again a character at a time.
-bool Filler::found()
+bool LineBreaker::found()
 {
-    if (m_bearing == notCalculated && !m_whiteSpace)
-        takeCurrentBearing();
-    m_line.width += overhang();
+    if (m_rightBearing == rightBearingNotCalculated && !m_whiteSpaceOrObject)
+        calculateRightBearing();
+    m_line.textWidth += negativeRightBearing();
     if (m_line.length == 0) {
-        m_line.length += m_word.length;
-        m_line.width += m_word.width;
+        m_line.length += m_tmpData.length;
+        m_line.textWidth += m_tmpData.textWidth;
     }
-    return !m_anywhere && m_line.width > m_text.width;
+    return !m_anywhere && m_line.textWidth > m_text.width;
 }
 
 } // namespace
@@ -269,14 +308,15 @@ LineFilling::Rule LineFilling::ruleOfThisQt()
     return Rule::notRead;
 }
 
-qsizetype LineFilling::lineLength(const Text& text, qsizetype from)
+std::optional<qsizetype> LineFilling::lineLength(const Text& text, qsizetype from)
 {
-    try {
-        const qsizetype length = Filler(text, from, false).fill();
-        return length >= 0 ? length : Filler(text, from, true).fill();
-    } catch (const NeedsMore&) {
-        return -1;
-    }
+    using Outcome = LineBreaker::Outcome;
+    LineBreaker::Line line = LineBreaker(text, from, false).layout();
+    if (line.outcome == Outcome::tooWide)
+        line = LineBreaker(text, from, true).layout();
+    if (line.outcome != Outcome::line)
+        return std::nullopt;
+    return line.length;
 }
 
 std::vector<qsizetype> LineFilling::lineStarts(const Text& text, qsizetype until, bool* toEnd)
@@ -285,10 +325,10 @@ std::vector<qsizetype> LineFilling::lineStarts(const Text& text, qsizetype until
     if (toEnd != nullptr)
         *toEnd = false;
     while (starts.back() < until) {
-        const qsizetype length = lineLength(text, starts.back());
-        if (length <= 0)
+        const std::optional<qsizetype> length = lineLength(text, starts.back());
+        if (!length || *length <= 0)
             break;
-        const qsizetype next = starts.back() + length;
+        const qsizetype next = starts.back() + *length;
         if (text.endsParagraph && next >= text.known) {
             if (toEnd != nullptr)
                 *toEnd = true;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "GlyphMeasures.h"
+
 #include <QtGlobal>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace runtime::qt {
@@ -27,10 +30,6 @@ public:
     // The rule of the Qt the program runs on.
     static Rule ruleOfThisQt();
 
-    // An overhang standing for no glyph, or for one not known.
-    static constexpr std::int64_t noGlyph = -1;
-    static constexpr std::int64_t notKnown = -2;
-
     struct Text
     {
         // From a line's start: text[0] starts the first line. Characters
@@ -38,23 +37,21 @@ public:
         const char16_t* text = nullptr;
         qsizetype known = 0;
         bool endsParagraph = false;
-        // Per character below `known`: its advance and its glyph's overhang
-        // (|min(0, right bearing)|), in 1/64 px, and whether a line may
-        // break before it. A negative advance: drawn in one glyph with the
-        // character before (a ligature), whose advance is the glyph's.
-        const std::int64_t* advances = nullptr;
-        const std::int64_t* overhangs = nullptr;
+        // Per character below `known`: its advance and its glyph's overhang,
+        // and whether a line may break before it.
+        const Advance* advances = nullptr;
+        const Overhang* overhangs = nullptr;
         const std::uint8_t* breakBefore = nullptr;
         // What is before text[0]: nothing, or a character and its glyph's overhang.
         bool atParagraphStart = true;
         char16_t before = 0;
-        std::int64_t beforeOverhang = 0;
+        Overhang beforeOverhang = overhangOf(0);
         // Where the layout's items after the first start, rising; and for
         // each, the overhang of the glyph the layout takes as the one before
         // that start: it looks the glyph up in the new item at the old one's
         // last index.
         std::vector<qsizetype> itemStarts;
-        std::vector<std::int64_t> overhangBeforeItem;
+        std::vector<Overhang> overhangBeforeItem;
         // The font's least right bearing as the layout takes it, made positive.
         std::int64_t leastBearing = 0;
         std::int64_t width = 0; // the line's, in 1/64 px
@@ -67,9 +64,9 @@ public:
     // reaches.
     static std::vector<qsizetype> lineStarts(const Text& text, qsizetype until,
                                              bool* toEnd = nullptr);
-    // How long the line from `from` is, its trailing spaces included; -1
-    // when more than is known would be needed.
-    static qsizetype lineLength(const Text& text, qsizetype from);
+    // How long the line from `from` is, its trailing spaces included;
+    // nothing when more than is known would be needed.
+    static std::optional<qsizetype> lineLength(const Text& text, qsizetype from);
 };
 
 } // namespace runtime::qt

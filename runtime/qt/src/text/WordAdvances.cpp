@@ -105,9 +105,10 @@ const WordAdvances::Glyph& WordAdvances::glyph(char16_t c)
     return made;
 }
 
-std::int64_t WordAdvances::overhang(char16_t c)
+Overhang WordAdvances::overhang(char16_t c)
 {
-    return glyph(c).overhang;
+    const std::int64_t overhang = glyph(c).overhang;
+    return overhang < 0 ? Overhang::notKnown : overhangOf(overhang);
 }
 
 std::int64_t WordAdvances::ligatureOverhang(std::u16string_view characters, quint32 index)
@@ -187,7 +188,7 @@ WordAdvances::Measured WordAdvances::shape(std::u16string_view text, qsizetype l
             return measured;
         }
         for (qsizetype at = cluster.start; at < cluster.end; ++at) {
-            m_values.push_back(at == cluster.start ? advance : inCluster);
+            m_values.push_back(at == cluster.start ? advance : sixtyFourths(Advance::inCluster));
             m_values.push_back(cluster.overhang);
         }
     }
@@ -199,8 +200,8 @@ WordAdvances::Measured WordAdvances::fromPairs(std::u16string_view text, qsizety
 {
     if (length < 2)
         return {};
-    std::vector<std::int64_t> advances(static_cast<std::size_t>(length));
-    std::vector<std::int64_t> overhangs(static_cast<std::size_t>(length));
+    std::vector<Advance> advances(static_cast<std::size_t>(length));
+    std::vector<Overhang> overhangs(static_cast<std::size_t>(length));
     for (qsizetype i = 0; i < length; ++i) {
         const bool followed = i + 1 < qsizetype(text.size());
         if (!measure(text.data() + i, 1, followed, &advances[std::size_t(i)],
@@ -209,8 +210,8 @@ WordAdvances::Measured WordAdvances::fromPairs(std::u16string_view text, qsizety
     }
     Measured measured{m_values.size(), true};
     for (qsizetype i = 0; i < length; ++i) {
-        m_values.push_back(advances[std::size_t(i)]);
-        m_values.push_back(overhangs[std::size_t(i)]);
+        m_values.push_back(sixtyFourths(advances[std::size_t(i)]));
+        m_values.push_back(sixtyFourths(overhangs[std::size_t(i)]));
     }
     return measured;
 }
@@ -221,8 +222,8 @@ bool WordAdvances::composedOneMoreIsChecked()
     return m_composed <= wordsChecked || m_composed % checkedOneIn == 0;
 }
 
-bool WordAdvances::measure(const char16_t* text, qsizetype length, bool followed,
-                           std::int64_t* advances, std::int64_t* overhangs)
+bool WordAdvances::measure(const char16_t* text, qsizetype length, bool followed, Advance* advances,
+                           Overhang* overhangs)
 {
     const std::u16string_view key(text, std::size_t(length + (followed ? 1 : 0)));
     Words& words = followed ? m_followed : m_alone;
@@ -255,8 +256,8 @@ bool WordAdvances::measure(const char16_t* text, qsizetype length, bool followed
         return false;
     const std::int64_t* values = m_values.data() + found->second.offset;
     for (qsizetype i = 0; i < length; ++i) {
-        advances[i] = values[2 * i];
-        overhangs[i] = values[2 * i + 1];
+        advances[i] = advanceOf(values[2 * i]);
+        overhangs[i] = overhangOf(values[2 * i + 1]);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GlyphMeasures.h"
+
 #include <QFont>
 #include <QRawFont>
 
@@ -24,19 +26,17 @@ class WordAdvances
 public:
     void setFont(const QFont& font);
 
-    // The advance of a character drawn in one glyph with the one before it.
-    static constexpr std::int64_t inCluster = -1;
-
     // Writes the advances and overhangs of text[0, length), a part of one of
     // the layout's items that text[length] follows there when `followed`; a
-    // ligature's advance is its first character's, the others' inCluster.
-    // False when the layout would not draw it in glyphs of the font itself,
-    // a character's own or a ligature of a few, without going back.
-    bool measure(const char16_t* text, qsizetype length, bool followed, std::int64_t* advances,
-                 std::int64_t* overhangs);
-    // |min(0, right bearing)| of the glyph of `c` in 1/64 px, or -1 when
-    // the font itself has none.
-    std::int64_t overhang(char16_t c);
+    // ligature's advance is its first character's, the others'
+    // Advance::inCluster. False when the layout would not draw it in glyphs
+    // of the font itself, a character's own or a ligature of a few, without
+    // going back.
+    bool measure(const char16_t* text, qsizetype length, bool followed, Advance* advances,
+                 Overhang* overhangs);
+    // The overhang of the glyph of `c`, or Overhang::notKnown when the font
+    // itself has none.
+    Overhang overhang(char16_t c);
     // The least right bearing of the font, as the layout takes it, made positive.
     std::int64_t leastBearing() const { return m_leastBearing; }
     // Whether every word put together from pairs and checked came out as
