@@ -241,6 +241,31 @@ private:
         window->close();
     }
 
+    // The milliseconds a double click near the view's top left takes, and a
+    // third click after it.
+    static std::pair<double, double> doubleAndTripleClick(QWidget* text1)
+    {
+        QWidget* viewport = qobject_cast<runtime::qt::TextView*>(text1)->viewport();
+        const QPoint at(20, 8);
+        const auto click = [&](QEvent::Type type) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        const double doubleClick = timed(text1, [&] {
+            click(QEvent::MouseButtonPress);
+            click(QEvent::MouseButtonRelease);
+            click(QEvent::MouseButtonDblClick);
+            click(QEvent::MouseButtonRelease);
+        });
+        const double tripleClick = timed(text1, [&] {
+            click(QEvent::MouseButtonPress);
+            click(QEvent::MouseButtonRelease);
+        });
+        return {doubleClick, tripleClick};
+    }
+
     // What reads a word whole, and a paste of everything: moves and deletes
     // by words and double and triple clicks from the text's start and end
     // (over all of a text that is one word), Ctrl+A, Ctrl+C, Ctrl+End and
@@ -249,7 +274,6 @@ private:
     void wordsAndPastes(QWidget* text1)
     {
         auto* view = qobject_cast<runtime::qt::TextView*>(text1);
-        QWidget* viewport = view->viewport();
         const auto note = [this](const char* what, double ms) {
             results[what] = std::max(results[what], ms);
         };
@@ -266,23 +290,9 @@ private:
         note("word_delete_ms", key(Qt::Key_Backspace, Qt::ControlModifier));
         key(Qt::Key_Z, Qt::ControlModifier);
         key(Qt::Key_Home, Qt::ControlModifier);
-        const QPoint at(20, 8);
-        const auto click = [&](QEvent::Type type) {
-            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(viewport, &event);
-        };
-        note("double_click_ms", timed(text1, [&] {
-                 click(QEvent::MouseButtonPress);
-                 click(QEvent::MouseButtonRelease);
-                 click(QEvent::MouseButtonDblClick);
-                 click(QEvent::MouseButtonRelease);
-             }));
-        note("triple_click_ms", timed(text1, [&] {
-                 click(QEvent::MouseButtonPress);
-                 click(QEvent::MouseButtonRelease);
-             }));
+        const auto [doubleClick, tripleClick] = doubleAndTripleClick(text1);
+        note("double_click_ms", doubleClick);
+        note("triple_click_ms", tripleClick);
 
         key(Qt::Key_A, Qt::ControlModifier);
         key(Qt::Key_C, Qt::ControlModifier);
@@ -329,8 +339,6 @@ private:
     // the file's own word; and 20 pastes of the box's own copy of all of it.
     void foreignPastes(QWidget* text1)
     {
-        auto* view = qobject_cast<runtime::qt::TextView*>(text1);
-        QWidget* viewport = view->viewport();
         const auto note = [this](const char* what, double ms) {
             results[what] = std::max(results[what], ms);
         };
@@ -356,23 +364,9 @@ private:
         note("foreign_word_move_ms", key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier));
         key(Qt::Key_End, Qt::ControlModifier);
         // The view shows the pasted word's end: a click at its top lands in it.
-        const QPoint at(20, 8);
-        const auto click = [&](QEvent::Type type) {
-            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(viewport, &event);
-        };
-        note("foreign_double_click_ms", timed(text1, [&] {
-                 click(QEvent::MouseButtonPress);
-                 click(QEvent::MouseButtonRelease);
-                 click(QEvent::MouseButtonDblClick);
-                 click(QEvent::MouseButtonRelease);
-             }));
-        note("foreign_triple_click_ms", timed(text1, [&] {
-                 click(QEvent::MouseButtonPress);
-                 click(QEvent::MouseButtonRelease);
-             }));
+        const auto [doubleClick, tripleClick] = doubleAndTripleClick(text1);
+        note("foreign_double_click_ms", doubleClick);
+        note("foreign_triple_click_ms", tripleClick);
 
         // Each paste leaves the caret at the end, where the next one goes.
         key(Qt::Key_A, Qt::ControlModifier);

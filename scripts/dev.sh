@@ -109,31 +109,46 @@ with_display() {
     flock "$display_lock" "$@"
 }
 
-# Runs each test program of the views (but the one that needs the test
-# fonts) under valgrind's memcheck, several at a time; a finding fails it,
-# with the program's log. The sanitizers miss reads of freed memory inside
-# Qt's libraries, which are not built with them.
+# Runs the views' tests (but those that need the test fonts) under
+# valgrind's memcheck, each test function's row in a process of its own,
+# several at a time, so that the slowest program does not hold up the rest;
+# a finding fails it, with the run's log. The sanitizers miss reads of freed
+# memory inside Qt's libraries, which are not built with them.
 valgrind_views() {
-    local logs="$build/valgrind"
+    local logs="$build/valgrind" program runs="$build/valgrind/runs"
+    rm -rf "$logs"
     mkdir -p "$logs"
-    local programs
-    programs="$(find "$build/tests/views" -maxdepth 1 -type f -executable -name '*_tests' \
-        ! -name fonts_wrap_tests -printf '%f\n' | sort)"
-    [ -n "$programs" ] || { echo "no test programs in $build/tests/views" >&2; return 1; }
-    echo "Running $(echo "$programs" | wc -l) test programs under valgrind (logs: $logs)"
+    : >"$runs"
+    while IFS= read -r program; do
+        # -datatags prints "Class function" and, for a row, its tag after.
+        QT_QPA_PLATFORM=offscreen "$build/tests/views/$program" -datatags 2>/dev/null |
+            awk -v program="$program" '{
+                tag = $0; sub(/^[^ ]+ [^ ]+ ?/, "", tag)
+                print program "\t" $2 (tag == "" ? "" : ":" tag)
+            }' >>"$runs"
+    done < <(find "$build/tests/views" -maxdepth 1 -type f -executable -name '*_tests' \
+        ! -name fonts_wrap_tests -printf '%f\n' | sort)
+    [ -s "$runs" ] || { echo "no tests in $build/tests/views" >&2; return 1; }
+    echo "Running $(wc -l <"$runs") rows of the views' tests under valgrind (logs: $logs)"
+    # Qt Test gives a test function five minutes unless told.
     # shellcheck disable=SC2016 # expanded by the shell xargs starts
-    # Qt Test gives a test function five minutes unless told: under
-    # valgrind the longest take more.
-    echo "$programs" | xargs -P "$jobs" -I{} bash -c '
-        mkdir -p -m 700 "$2/run-$3"
-        if QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$2/run-$3" QTEST_FUNCTION_TIMEOUT=3600000 \
-            valgrind -q --error-exitcode=99 --leak-check=no "$1/$3" >"$2/$3.log" 2>&1; then
-            echo "  $3: clean"
+    nl -w1 -s$'\t' "$runs" | xargs -P "$jobs" -d '\n' -I{} bash -c '
+        IFS=$'"'"'\t'"'"' read -r number program row <<<"$1"
+        log="$2/$program-$number.log"
+        mkdir -p -m 700 "$2/run-$number"
+        if QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$2/run-$number" QTEST_FUNCTION_TIMEOUT=3600000 \
+            valgrind -q --error-exitcode=99 --leak-check=no "$3/$program" "$row" >"$log" 2>&1; then
+            rm -rf "$log" "$2/run-$number"
         else
-            cat "$2/$3.log"
-            echo "  $3: valgrind found a fault, or the test failed (log: $2/$3.log)" >&2
+            cat "$log"
+            echo "  $program $row: valgrind found a fault, or the test failed (log: $log)" >&2
             exit 1
-        fi' _ "$build/tests/views" "$logs" {}
+        fi' _ {} "$logs" "$build/tests/views" 2>&1 | tail -n 200 >"$logs/failures" || true
+    if [ -s "$logs/failures" ]; then
+        cat "$logs/failures"
+        return 1
+    fi
+    echo "valgrind found nothing in $(wc -l <"$runs") rows"
 }
 
 # Fuzzes each target, starting from its committed corpus. New inputs go to a

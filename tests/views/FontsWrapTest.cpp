@@ -4,7 +4,7 @@
 // The fonts are unpacked into a folder of the build's own and seen through a
 // fontconfig file of its own (FONTCONFIG_FILE), so nothing is installed.
 #include "WrapFixtures.h"
-#include "text/LineFilling.h"
+#include "text/layout/LineFilling.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -3,7 +3,7 @@
 // and after edits that keep the lines found before.
 #include "QtRunning.h"
 #include "WrapFixtures.h"
-#include "text/LineFilling.h"
+#include "text/layout/LineFilling.h"
 
 #include <QRegularExpression>
 #include <QTest>

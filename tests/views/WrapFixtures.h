@@ -2,7 +2,7 @@
 
 // What the tests of wrapping hold a long paragraph's lines to: one layout
 // of the whole paragraph, as Qt's text box lays it out.
-#include "text/LayoutCache.h"
+#include "text/layout/LayoutCache.h"
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LayoutCache.h"
+#include "layout/LayoutCache.h"
 
 #include <QPointF>
 

@@ -1,7 +1,7 @@
 #include "ScreenExtents.h"
 
 #include "IntRange.h"
-#include "LayoutCache.h"
+#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 // the mouse does in TextControlMouse.cpp.
 #include "TextControl.h"
 
-#include "LayoutCache.h"
+#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 #include "PromisedText.h"
 #include "QtRunning.h"

@@ -2,7 +2,7 @@
 // than shortcuts', and the move or the edit each one makes.
 #include "TextControl.h"
 
-#include "LayoutCache.h"
+#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 #include "TextMotion.h"
 

@@ -3,7 +3,7 @@
 // clicks selected, as in Qt's text boxes.
 #include "TextControl.h"
 
-#include "LayoutCache.h"
+#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 #include "TextMotion.h"
 

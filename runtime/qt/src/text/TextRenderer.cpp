@@ -1,6 +1,6 @@
 #include "TextRenderer.h"
 
-#include "LayoutCache.h"
+#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 
 #include <QPainter>

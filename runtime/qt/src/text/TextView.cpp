@@ -1,7 +1,7 @@
 #include "runtime/qt/text/TextView.h"
 
 #include "ControlPictures.h"
-#include "LayoutCache.h"
+#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 #include "QtRunning.h"
 #include "ScreenExtents.h"
