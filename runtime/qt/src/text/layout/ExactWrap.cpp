@@ -24,7 +24,8 @@ constexpr std::size_t keptParagraphs = 512;
 // also laid out by Qt, to be held to it.
 constexpr int checkedOneIn = 64;
 
-// The fonts (by QFont::key) whose filled lines once parted from Qt's.
+// The fonts (by QFont::key) in which no line is filled any more: filling
+// was found to part from Qt's layout there.
 std::set<QString>& disprovedFonts()
 {
     static std::set<QString> fonts;

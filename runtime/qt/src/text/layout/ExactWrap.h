@@ -33,7 +33,9 @@ namespace runtime::qt {
 // Where the text allows, the lines are found without laying it out at all:
 // from the advances of its characters, each pair of them shaped once
 // (WordAdvances), filled into lines by the rule Qt's layout fills them by
-// (LineFilling).
+// (LineFilling), the rule of the Qt that runs. The first lines filled in a
+// font and width, and then now and then, are laid out too and held to
+// Qt's; a font where they part is laid out from then on.
 class ExactWrap
 {
 public:

@@ -26,7 +26,7 @@ struct ScriptLine
 };
 
 // One run of layout_helper for the line from `from`. What it would read
-// past what it was given makes it stop, and say so (needsMore()).
+// past what it was given makes it stop, and say so (Outcome::needsMore).
 class LineBreaker
 {
 public:
