@@ -216,7 +216,7 @@ private slots:
             QtWarningMsg,
             QRegularExpression(u"at 61 px are laid out from now on.*part from Qt's"_s));
         Paragraph paragraph(text, width, font);
-        paragraph.lines.setFillingRule(running, 3 * 64);
+        paragraph.lines.setFillingRule(running, std::int64_t{3} * 64);
         QCOMPARE(startsGoingDown(paragraph.lines), oneLayoutsStarts(text, width, font));
         QVERIFY(runtime::qt::ExactWrap::fillingDisproved(font));
         QCOMPARE(paragraph.lines.exactWrap().filledChunks(), 0);

@@ -1,8 +1,8 @@
 #include "ScreenExtents.h"
 
 #include "IntRange.h"
-#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
+#include "layout/LayoutCache.h"
 
 #include <QFontMetricsF>
 #include <QWidget>

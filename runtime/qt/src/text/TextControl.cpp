@@ -3,10 +3,10 @@
 // the mouse does in TextControlMouse.cpp.
 #include "TextControl.h"
 
-#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 #include "PromisedText.h"
 #include "QtRunning.h"
+#include "layout/LayoutCache.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,9 +2,9 @@
 // than shortcuts', and the move or the edit each one makes.
 #include "TextControl.h"
 
-#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 #include "TextMotion.h"
+#include "layout/LayoutCache.h"
 
 #include <QKeyEvent>
 

@@ -3,9 +3,9 @@
 // clicks selected, as in Qt's text boxes.
 #include "TextControl.h"
 
-#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 #include "TextMotion.h"
+#include "layout/LayoutCache.h"
 
 #include <QApplication>
 

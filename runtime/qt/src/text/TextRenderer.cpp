@@ -1,7 +1,7 @@
 #include "TextRenderer.h"
 
-#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
+#include "layout/LayoutCache.h"
 
 #include <QPainter>
 #include <QTextLayout>

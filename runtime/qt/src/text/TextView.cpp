@@ -1,13 +1,13 @@
 #include "runtime/qt/text/TextView.h"
 
 #include "ControlPictures.h"
-#include "layout/LayoutCache.h"
 #include "LinesInSight.h"
 #include "QtRunning.h"
 #include "ScreenExtents.h"
 #include "TextControl.h"
 #include "TextRenderer.h"
 #include "TextViewAccessible.h"
+#include "layout/LayoutCache.h"
 
 #include <QAccessible>
 #include <QApplication>
