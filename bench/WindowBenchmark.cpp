@@ -205,9 +205,6 @@ private:
             return;
         }
         auto* list1 = window->findChild<QWidget*>(u"List1"_s);
-        const auto note = [this](const char* what, double ms) {
-            results[what] = std::max(results[what], ms);
-        };
         note("text_end_ms",
              timed(text1, [&] { QTest::keyClick(text1, Qt::Key_End, Qt::ControlModifier); }));
         note("text_page_ms", timed(text1, [&] { QTest::keyClick(text1, Qt::Key_PageUp); }));
@@ -239,6 +236,16 @@ private:
         note("resize_ms", timed(window, [&] { window->resize(615, 601); }));
         wordsAndPastes(text1);
         window->close();
+    }
+
+    // Keeps the slowest time of `what`.
+    void note(const char* what, double ms) { results[what] = std::max(results[what], ms); }
+
+    // The milliseconds a key takes, with the repaint it causes.
+    static double keyTimed(QWidget* widget, Qt::Key key,
+                           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        return timed(widget, [&] { QTest::keyClick(widget, key, modifiers); });
     }
 
     // The milliseconds a double click near the view's top left takes, and a
@@ -274,11 +281,8 @@ private:
     void wordsAndPastes(QWidget* text1)
     {
         auto* view = qobject_cast<runtime::qt::TextView*>(text1);
-        const auto note = [this](const char* what, double ms) {
-            results[what] = std::max(results[what], ms);
-        };
-        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-            return timed(text1, [&] { QTest::keyClick(text1, k, modifiers); });
+        const auto key = [text1](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            return keyTimed(text1, k, modifiers);
         };
         key(Qt::Key_Home, Qt::ControlModifier);
         note("word_move_ms", key(Qt::Key_Right, Qt::ControlModifier));
@@ -339,11 +343,8 @@ private:
     // the file's own word; and 20 pastes of the box's own copy of all of it.
     void foreignPastes(QWidget* text1)
     {
-        const auto note = [this](const char* what, double ms) {
-            results[what] = std::max(results[what], ms);
-        };
-        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-            return timed(text1, [&] { QTest::keyClick(text1, k, modifiers); });
+        const auto key = [text1](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            return keyTimed(text1, k, modifiers);
         };
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setMimeData(new ForeignText(QByteArray(qsizetype(m_foreignSize), 'x')));

@@ -212,9 +212,8 @@ private slots:
         const QString text = prose(16'000);
         const qreal width = 61;
         QVERIFY(!runtime::qt::ExactWrap::fillingDisproved(font));
-        QTest::ignoreMessage(
-            QtWarningMsg,
-            QRegularExpression(u"at 61 px are laid out from now on.*part from Qt's"_s));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"part from Qt's layout of them at 61 px"_s));
         Paragraph paragraph(text, width, font);
         paragraph.lines.setFillingRule(running, std::int64_t{3} * 64);
         QCOMPARE(startsGoingDown(paragraph.lines), oneLayoutsStarts(text, width, font));

@@ -17,7 +17,8 @@ constexpr qsizetype typingRoom = 1 << 16;
 
 // For each UTF-16 code unit, the noted kinds it is of; and whether the
 // code units of utf16::wordUnits are all of words alone in the Qt that
-// runs, so that they may be looked at eight at a time.
+// runs, and are those the look at many at a time takes, so that they may be
+// looked at so.
 struct NotedKinds
 {
     std::array<std::uint8_t, 0x10000> ofUnit{};
@@ -38,6 +39,12 @@ const NotedKinds& notedKinds()
             kinds->ofUnit[unit] = bits;
             if (utf16::isWordUnit(char16_t(unit)) &&
                 bits != CharacterKind::wordCharacters().noted())
+                kinds->wordUnitsHold = false;
+            // And the look at many at a time takes the same units.
+            std::array<char16_t, 16> run{};
+            run.fill(char16_t(unit));
+            if (utf16::wordUnitsAhead(run.data(), run.size()) !=
+                (utf16::isWordUnit(char16_t(unit)) ? run.size() : 0))
                 kinds->wordUnitsHold = false;
         }
         return kinds;

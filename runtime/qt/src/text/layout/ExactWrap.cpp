@@ -272,7 +272,7 @@ std::vector<qsizetype> ExactWrap::filledLines(qsizetype paragraph, Chunks& chunk
 {
     if (toEnd != nullptr)
         *toEnd = false;
-    if (m_rule == LineFilling::Rule::notRead || fillingDisproved(m_font))
+    if (m_rule == LineFilling::Rule::notRead || disprovedFonts().contains(m_fontKey))
         return {};
     FillingWindow plain;
     if (!readPlainText(plain, paragraph, chunks, from, span))
@@ -395,7 +395,9 @@ bool ExactWrap::measureWords(FillingWindow& plain, const Chunks& chunks) const
             break;
         }
         if (!m_advances.pairsAgree()) {
-            disprove("its glyphs' advances depend on more than the next glyph");
+            // Its kerning looks further than the next glyph: no word
+            // measured apart is sure to be as wide as in its line.
+            stopFilling();
             return false;
         }
         if (nextCut != chunks.cuts.end() && end == cut)
@@ -473,8 +475,12 @@ std::shared_ptr<const ExactWrap::Chunks> ExactWrap::find(qsizetype paragraph, qs
             std::vector<qsizetype> laidOut =
                 trustedStarts(paragraph, own, from, filledAtOnce + 2 * lookahead());
             if (!agree(starts, laidOut, own.cuts, lookahead())) {
-                disprove("lines filled in it part from Qt's layout of them");
-                starts = std::move(laidOut);
+                qWarning("Lines filled in the font %s part from Qt's layout of them at %g px: "
+                         "that font's lines are laid out from now on",
+                         qPrintable(m_fontKey), m_width);
+                stopFilling();
+                // A chunk of a window, as those laid out always are.
+                starts = trustedStarts(paragraph, own, from);
                 filled = false;
             }
         }
@@ -526,16 +532,14 @@ bool ExactWrap::fillingDisproved(const QFont& font)
     return disprovedFonts().contains(font.key());
 }
 
-void ExactWrap::disprove(const char* why) const
+void ExactWrap::stopFilling() const
 {
-    qWarning("Lines in the font %s at %g px are laid out from now on, not filled: %s",
-             qPrintable(m_font.key()), m_width, why);
-    disprovedFonts().insert(m_font.key());
+    disprovedFonts().insert(m_fontKey);
 }
 
 bool ExactWrap::checksFilling() const
 {
-    if (m_checked.insert({m_font.key(), m_width}).second || ++m_sinceCheck >= checkedOneIn) {
+    if (m_checked.insert({m_fontKey, m_width}).second || ++m_sinceCheck >= checkedOneIn) {
         m_sinceCheck = 0;
         return true;
     }

@@ -65,6 +65,7 @@ public:
     void setFont(const QFont& font)
     {
         m_font = font;
+        m_fontKey = font.key();
         m_advances.setFont(font);
     }
     void setWidth(qreal width) { m_width = width; }
@@ -144,11 +145,12 @@ private:
     // Whether the lines filled from `from` are held to Qt's layout of the
     // window there: the first time for a font and width, then now and then.
     bool checksFilling() const;
-    // No line is filled in this font from now on, for `why`.
-    void disprove(const char* why) const;
+    // No line is filled in this font from now on.
+    void stopFilling() const;
 
     const TextDocument& m_document;
     QFont m_font;
+    QString m_fontKey; // what fonts are told apart by
     qreal m_width = 100;
     // By paragraph key: a paragraph's text has one key while it is unchanged.
     mutable std::unordered_map<std::uint32_t, Paragraph> m_paragraphs;
